@@ -1,0 +1,71 @@
+# Finds JUCE 8 and adds it to the build.
+#
+# Order of preference:
+#   1. TALVORINE_JUCE_DIR, a JUCE 8 checkout of the user's own;
+#   2. Debian's `juce` source package of trixie, unpacked with Debian's patches
+#      into TALVORINE_DEPS_DIR by tools/fetch-juce.sh;
+#   3. where the machine has no Debian tooling or mirror, the upstream 8.0.6 tag.
+
+set(TALVORINE_JUCE_DIR "" CACHE PATH "A JUCE 8 checkout to build with (empty: fetch JUCE 8.0.6)")
+
+if(DEFINED ENV{XDG_CACHE_HOME})
+    set(_talvorine_cache_home "$ENV{XDG_CACHE_HOME}")
+else()
+    set(_talvorine_cache_home "$ENV{HOME}/.cache")
+endif()
+set(TALVORINE_DEPS_DIR "${_talvorine_cache_home}/vashel-talvorine" CACHE PATH
+    "Where fetched dependencies are kept between builds")
+
+set(TALVORINE_JUCE_FLAVOUR "user")
+
+if(NOT TALVORINE_JUCE_DIR)
+    set(_talvorine_debian_juce "${TALVORINE_DEPS_DIR}/juce-debian")
+    execute_process(
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" "${_talvorine_debian_juce}"
+        RESULT_VARIABLE _talvorine_fetch_result)
+
+    if(_talvorine_fetch_result EQUAL 0)
+        set(TALVORINE_JUCE_DIR "${_talvorine_debian_juce}" CACHE PATH "" FORCE)
+    elseif(_talvorine_fetch_result EQUAL 3)
+        message(STATUS "No Debian tooling: fetching upstream JUCE 8.0.6")
+        include(FetchContent)
+        FetchContent_Declare(juce_upstream
+            GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
+            GIT_TAG 8.0.6
+            GIT_SHALLOW TRUE
+            SOURCE_DIR "${TALVORINE_DEPS_DIR}/juce-upstream-8.0.6")
+        FetchContent_Populate(juce_upstream)
+        set(TALVORINE_JUCE_DIR "${juce_upstream_SOURCE_DIR}" CACHE PATH "" FORCE)
+    else()
+        message(FATAL_ERROR "Fetching JUCE from Debian failed; see the messages above")
+    endif()
+endif()
+
+if(EXISTS "${TALVORINE_JUCE_DIR}/debian/patches/series")
+    set(TALVORINE_JUCE_FLAVOUR "debian")
+endif()
+
+file(STRINGS "${TALVORINE_JUCE_DIR}/CMakeLists.txt" _talvorine_juce_project
+     REGEX "project\\(JUCE VERSION [0-9.]+")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" TALVORINE_JUCE_VERSION "${_talvorine_juce_project}")
+if(NOT TALVORINE_JUCE_VERSION MATCHES "^8\\.")
+    message(FATAL_ERROR "${TALVORINE_JUCE_DIR} is not JUCE 8 (found '${TALVORINE_JUCE_VERSION}')")
+endif()
+message(STATUS "Building with JUCE ${TALVORINE_JUCE_VERSION} (${TALVORINE_JUCE_FLAVOUR}) from ${TALVORINE_JUCE_DIR}")
+
+add_subdirectory("${TALVORINE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+
+# Settings every target that compiles JUCE code shares. Debian's tree has no
+# bundled FLAC or Vorbis code, and the plug-in reads no compressed audio.
+add_library(talvorine_juce_settings INTERFACE)
+target_compile_definitions(talvorine_juce_settings INTERFACE
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_link_libraries(talvorine_juce_settings INTERFACE
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)

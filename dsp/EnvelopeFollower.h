@@ -1,0 +1,19 @@
+#pragma once
+
+#include "processor/ParameterSmoother.h"
+
+// Follows the loudness of the input sum: a hot, clipped detector, full-wave
+// rectified, then an exponential glide that falls twice as fast as it rises.
+struct EnvelopeFollower
+{
+    void prepare (float internalRate);
+
+    float inputGain = 1.0f;
+    float threshold = 0.0f;
+    float ceiling = 1.0f;
+    float inverseRate = 1.0f / 44100.0f;
+    float state = 0.0f;
+    ParameterSmoother attackRateSmoother;
+    ParameterSmoother releaseRateSmoother;
+    ParameterSmoother postGainSmoother;
+};

@@ -1,0 +1,24 @@
+#include "dsp/OnePole.h"
+
+#include "dsp/DcBlocker.h"
+
+#include <algorithm>
+#include <cmath>
+
+float onePoleCoefficient (float cutoffHz, float rate)
+{
+    const float c = 1.0f - std::exp (-(kTwoPi * cutoffHz) / rate);
+    return std::clamp (c, 0.0f, 1.0f);
+}
+
+void OnePoleFollower::prepare (float newRate, float cutoffHz)
+{
+    rate = newRate;
+    coefficient = onePoleCoefficient (cutoffHz, newRate);
+}
+
+void DcBlocker::prepare (float newRate)
+{
+    rate = newRate;
+    coefficient = onePoleCoefficient (kCutoffHz, newRate);
+}

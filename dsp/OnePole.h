@@ -1,0 +1,20 @@
+#pragma once
+
+// 2 pi as the single-precision constant every coefficient is computed with.
+inline constexpr float kTwoPi = 6.2831855f;
+
+// Per-sample coefficient of a one-pole low-pass at cutoffHz, clamped to [0, 1]
+// so that a zero or negative rate freezes or bypasses the glide instead of
+// making it unstable.
+float onePoleCoefficient (float cutoffHz, float rate);
+
+// A one-pole low-pass state with its rate and coefficient: the DC blocker's
+// lanes and the meter followers.
+struct OnePoleFollower
+{
+    void prepare (float newRate, float cutoffHz);
+
+    float rate = 44100.0f;
+    float coefficient = 0.0f;
+    float state = 0.0f;
+};

@@ -1,0 +1,192 @@
+#include "processor/TalvorineAudioProcessor.h"
+
+#include "gui/WrappedTalvorineAudioProcessorEditor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kMinimumInternalRate = 44100.0f;
+constexpr int kLatencyWhenOversampled = 4;
+constexpr float kLadderBias = 0.001f;
+constexpr float kLadderBiasOffset = 0.0009999997f; // tanh (0.001) in single precision
+const juce::Identifier kVersionProperty{ "version" };
+constexpr const char* kStateVersion = "1.1.0";
+
+int oversamplingFactorFor (float hostRate)
+{
+    return static_cast<int> (std::ceil (kMinimumInternalRate / hostRate));
+}
+
+// Rates a host should never send: they would make every coefficient
+// meaningless, or raise one host sample to more internal samples than a
+// chunk holds.
+bool isUsableHostRate (double rate)
+{
+    const auto rate32 = static_cast<float> (rate);
+    return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
+}
+
+// Accepts only plain decimal numbers: anything else in a stored value is
+// treated as unreadable rather than guessed at.
+bool parseStoredValue (const juce::String& text, double& value)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+    value = trimmed.getDoubleValue();
+    return std::isfinite (value);
+}
+} // namespace
+
+TalvorineAudioProcessor::TalvorineAudioProcessor() :
+    juce::AudioProcessor (BusesProperties()
+                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    parameters (*this, nullptr, "Talvorine", createParameterLayout())
+{
+    parameters.state.setProperty (kVersionProperty, kStateVersion, nullptr);
+}
+
+TalvorineAudioProcessor::~TalvorineAudioProcessor() = default;
+
+const juce::String TalvorineAudioProcessor::getName() const
+{
+    return "Talvorine - Flux Crest";
+}
+
+void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // A bad rate keeps the last good preparation (44100 Hz before the first).
+    const double rate = isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate);
+
+    hostSampleRate = static_cast<float> (rate);
+    oversamplingFactor = oversamplingFactorFor (hostSampleRate);
+    const float internalRate = getInternalRate();
+
+    for (auto* smoother : { &ptnSpeedSmoother, &ptnEnvToSmoother, &envSensSmoother, &modPtnSmoother, &modEnvSmoother,
+                            &frequencySmoother, &inputGainSmoother, &outputGainSmoother, &driftScaleSmoother })
+        smoother->prepare (internalRate);
+
+    envelopeFollower.prepare (internalRate);
+    patternModulator.prepare (internalRate);
+
+    for (auto& engine : filterEngines)
+        engine.prepare (internalRate);
+
+    dcBlocker.prepare (internalRate);
+    for (auto& follower : levelFollowers)
+        follower.prepare (internalRate, kLevelFollowerHz);
+
+    for (auto& engine : filterEngines)
+    {
+        engine.drive = 1.0f;
+        engine.outputScale = 1.0f;
+        engine.bias = kLadderBias;
+        engine.biasOffset = kLadderBiasOffset;
+    }
+
+    bool oversampled = false;
+    for (const auto& engine : filterEngines)
+        oversampled = oversampled || engine.subSampleCount != 1;
+
+    const int latency = oversampled ? kLatencyWhenOversampled : 0;
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void TalvorineAudioProcessor::releaseResources() {}
+
+void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+double TalvorineAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool TalvorineAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool TalvorineAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool TalvorineAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* TalvorineAudioProcessor::createEditor()
+{
+    return new WrappedTalvorineAudioProcessorEditor (*this);
+}
+
+bool TalvorineAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int TalvorineAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int TalvorineAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void TalvorineAudioProcessor::setCurrentProgram (int) {}
+const juce::String TalvorineAudioProcessor::getProgramName (int)
+{
+    return {};
+}
+void TalvorineAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void TalvorineAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TalvorineAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    for (const auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        auto* parameter = parameters.getParameter (entry->getStringAttribute ("id"));
+        double value = 0.0;
+        if (parameter == nullptr || ! parseStoredValue (entry->getStringAttribute ("value"), value))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto plain = juce::jlimit (range.start, range.end, static_cast<float> (value));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+}
+
+bool TalvorineAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+float TalvorineAudioProcessor::getInternalRate() const noexcept
+{
+    return static_cast<float> (oversamplingFactor) * hostSampleRate;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TalvorineAudioProcessor();
+}

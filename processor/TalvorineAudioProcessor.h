@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dsp/DcBlocker.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/OnePole.h"
+#include "dsp/PatternModulator.h"
+#include "processor/ParameterSmoother.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The plug-in's processor. Every piece of signal state is a plain member,
+// built with the processor and prepared by prepareToPlay; the members are
+// public so that the editor and the tests can read them, and only the
+// processor writes them.
+class TalvorineAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    static constexpr int kNumMeters = 4;
+    static constexpr float kLevelFollowerHz = 20.0f;
+
+    TalvorineAudioProcessor();
+    ~TalvorineAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The internal rate: oversamplingFactor times the host rate.
+    float getInternalRate() const noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    ParameterSmoother ptnSpeedSmoother;
+    ParameterSmoother ptnEnvToSmoother;
+    ParameterSmoother envSensSmoother;
+    ParameterSmoother modPtnSmoother;
+    ParameterSmoother modEnvSmoother;
+    ParameterSmoother frequencySmoother;
+    ParameterSmoother inputGainSmoother;
+    ParameterSmoother outputGainSmoother;
+    ParameterSmoother driftScaleSmoother;
+    EnvelopeFollower envelopeFollower;
+    PatternModulator patternModulator;
+    std::array<FilterEngine, 2> filterEngines;
+    DcBlocker dcBlocker;
+    std::array<std::atomic<float>, kNumMeters> meterReadings{};
+    std::array<OnePoleFollower, kNumMeters> levelFollowers;
+    StepPatternTable patternTable = makeStepPatternTable();
+    int oversamplingFactor = 1;
+    float lastTempo = 0.0f;
+    float hostSampleRate = 44100.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineAudioProcessor)
+};

@@ -1,0 +1,156 @@
+#include "processor/ParameterSmoother.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+float coefficientAt (float rate)
+{
+    return 1.0f - std::exp (-(6.2831855f * 5.0f) / rate);
+}
+
+bool rampIsEverywhere (const ParameterSmoother& smoother, float value)
+{
+    for (const float v : smoother.ramp)
+        if (v != value)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST (ParameterSmootherTest, CoefficientsAtTheUsualRates)
+{
+    const std::pair<float, float> cases[] = {
+        { 44100.0f, 0.000712f }, { 48000.0f, 0.000654f }, { 88200.0f, 0.000356f }, { 96000.0f, 0.000327f }
+    };
+    for (const auto& [rate, expected] : cases)
+    {
+        ParameterSmoother smoother;
+        smoother.prepare (rate);
+        EXPECT_NEAR (smoother.coefficient, expected, 0.0000005f) << rate;
+        EXPECT_EQ (smoother.coefficient, coefficientAt (rate)) << rate;
+    }
+}
+
+TEST (ParameterSmootherTest, ConstructedSmootherIsIdleAtZero)
+{
+    ParameterSmoother smoother;
+    EXPECT_FALSE (smoother.active);
+    EXPECT_EQ (smoother.coefficient, 0.0f);
+    EXPECT_EQ (smoother.sampleRate, 44100.0f);
+    EXPECT_EQ (smoother.cutoffHz, 5.0f);
+    EXPECT_TRUE (rampIsEverywhere (smoother, 0.0f));
+}
+
+TEST (ParameterSmootherTest, GlideFollowsTheOnePoleRecurrence)
+{
+    ParameterSmoother smoother;
+    smoother.prepare (44100.0f);
+    smoother.setTarget (1.0f);
+    smoother.process (4);
+
+    const float c = coefficientAt (44100.0f);
+    float expected = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        expected = (1.0f - expected) * c + expected;
+        EXPECT_EQ (smoother.ramp[static_cast<size_t> (i)], expected) << i;
+    }
+    EXPECT_FLOAT_EQ (smoother.ramp[1], c * (2.0f - c));
+    EXPECT_EQ (smoother.current, smoother.ramp[3]);
+    EXPECT_TRUE (smoother.active);
+}
+
+TEST (ParameterSmootherTest, ChangesWithinTheToleranceAreDropped)
+{
+    const struct
+    {
+        float first, second, expectedTarget;
+        bool expectedActive;
+    } cases[] = {
+        { 0.00005f, 0.00005f, 0.0f, false }, // from the initial 0
+        { 0.5f, 0.50005f, 0.5f, true },
+        { 0.5f, std::nanf (""), 0.5f, true },
+        { 0.5f, 0.6f, 0.6f, true },
+    };
+    for (const auto& c : cases)
+    {
+        ParameterSmoother smoother;
+        smoother.prepare (44100.0f);
+        smoother.setTarget (c.first);
+        smoother.setTarget (c.second);
+        EXPECT_EQ (smoother.target, c.expectedTarget);
+        EXPECT_EQ (smoother.active, c.expectedActive);
+        if (! c.expectedActive)
+        {
+            smoother.process (16);
+            EXPECT_TRUE (rampIsEverywhere (smoother, 0.0f));
+        }
+    }
+}
+
+TEST (ParameterSmootherTest, SettlesExactlyOnTargetAndThenStopsWriting)
+{
+    ParameterSmoother smoother;
+    smoother.prepare (44100.0f);
+    smoother.target = 0.7f;
+    smoother.current = 0.69995f;
+    smoother.active = true;
+
+    smoother.process (300);
+    EXPECT_FALSE (smoother.active);
+    EXPECT_EQ (smoother.current, 0.7f);
+    EXPECT_TRUE (rampIsEverywhere (smoother, 0.7f));
+
+    smoother.ramp[0] = -1.0f; // an idle smoother must not touch its ramp again
+    smoother.process (1024);
+    EXPECT_EQ (smoother.ramp[0], -1.0f);
+}
+
+TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
+{
+    ParameterSmoother smoother;
+    smoother.prepare (48000.0f);
+    smoother.setTarget (1.0f);
+    int chunks = 0;
+    while (smoother.active && chunks < 1000)
+    {
+        smoother.process (480);
+        ++chunks;
+    }
+    // Within 0.0001 after about 0.293 s, plus the chunk that notices it.
+    EXPECT_GE (chunks, 29);
+    EXPECT_LE (chunks, 31);
+    EXPECT_EQ (smoother.current, 1.0f);
+}
+
+TEST (ParameterSmootherTest, PrepareJumpsToTheTargetAndKeepsTheGlideFlag)
+{
+    ParameterSmoother smoother;
+    smoother.prepare (44100.0f);
+    smoother.setTarget (0.7f);
+    smoother.process (100);
+    ASSERT_LT (smoother.current, 0.7f);
+
+    smoother.prepare (96000.0f);
+    EXPECT_NEAR (smoother.coefficient, 0.000327f, 0.0000005f);
+    EXPECT_EQ (smoother.current, 0.7f);
+    EXPECT_TRUE (rampIsEverywhere (smoother, 0.7f));
+    EXPECT_TRUE (smoother.active);
+
+    smoother.process (10);
+    EXPECT_FALSE (smoother.active);
+}
+
+TEST (ParameterSmootherTest, DegenerateRatesClampTheCoefficient)
+{
+    const std::pair<float, float> cases[] = { { 0.0f, 1.0f }, { -44100.0f, 0.0f } };
+    for (const auto& [rate, expected] : cases)
+    {
+        ParameterSmoother smoother;
+        smoother.prepare (rate);
+        EXPECT_EQ (smoother.coefficient, expected) << rate;
+    }
+}

@@ -1,0 +1,268 @@
+#include "processor/TalvorineAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct LatencyListener final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            ++notices;
+    }
+
+    int notices = 0;
+};
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    if (! in.isDisabled())
+        layout.inputBuses.add (in);
+    if (! out.isDisabled())
+        layout.outputBuses.add (out);
+    return layout;
+}
+} // namespace
+
+TEST (ProcessorLifecycleTest, FreshProcessorAnswersTheHostQueries)
+{
+    TalvorineAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Talvorine - Flux Crest");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (7), "");
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_EQ (processor.parameters.state.getType().toString(), "Talvorine");
+    EXPECT_EQ (processor.parameters.state.getProperty ("version").toString(), "1.1.0");
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST (ProcessorLifecycleTest, OnlyMatchingMonoOrStereoLayoutsAreAccepted)
+{
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+
+    TalvorineAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription());
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.accepted);
+    }
+}
+
+TEST (ProcessorLifecycleTest, RatesFactorsAndLatencyFollowTheHostRate)
+{
+    const struct
+    {
+        double hostRate;
+        int factor;
+        float internalRate;
+        std::uint64_t engineFactor;
+        int latency;
+    } cases[] = {
+        { 8000, 6, 48000, 2, 4 },  { 11025, 4, 44100, 2, 4 },   { 16000, 3, 48000, 2, 4 },   { 22050, 2, 44100, 2, 4 },
+        { 32000, 2, 64000, 2, 4 }, { 44100, 1, 44100, 2, 4 },   { 48000, 1, 48000, 2, 4 },   { 88200, 1, 88200, 1, 0 },
+        { 96000, 1, 96000, 1, 0 }, { 192000, 1, 192000, 1, 0 }, { 384000, 1, 384000, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostRate);
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (c.hostRate, 512);
+        EXPECT_EQ (processor.hostSampleRate, static_cast<float> (c.hostRate));
+        EXPECT_EQ (processor.oversamplingFactor, c.factor);
+        EXPECT_EQ (processor.getInternalRate(), c.internalRate);
+        for (const auto& engine : processor.filterEngines)
+        {
+            EXPECT_EQ (engine.subSampleCount, c.engineFactor);
+            EXPECT_EQ (engine.subSamples.size(), c.engineFactor);
+        }
+        EXPECT_EQ (processor.getLatencySamples(), c.latency);
+    }
+}
+
+TEST (ProcessorLifecycleTest, LatencyIsNotifiedOnlyWhenItChanges)
+{
+    TalvorineAudioProcessor processor;
+    LatencyListener listener;
+    processor.addListener (&listener);
+
+    const std::pair<double, int> steps[] = { { 44100, 1 }, { 48000, 1 },  { 44100, 1 },
+                                             { 96000, 2 }, { 192000, 2 }, { 44100, 3 } };
+    for (const auto& [rate, expectedNotices] : steps)
+    {
+        processor.prepareToPlay (rate, 512);
+        EXPECT_EQ (listener.notices, expectedNotices) << rate;
+    }
+    processor.removeListener (&listener);
+}
+
+TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
+{
+    const struct
+    {
+        double rate;
+        float level, dc, patternOutput;
+    } cases[] = { { 44100, 0.002845f, 0.001139f, 0.028093f }, { 96000, 0.001308f, 0.000523f, 0.013005f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        const float internalRate = processor.getInternalRate();
+
+        for (const auto& follower : processor.levelFollowers)
+        {
+            EXPECT_NEAR (follower.coefficient, c.level, 0.0000005f);
+            EXPECT_EQ (follower.rate, internalRate);
+        }
+        EXPECT_NEAR (processor.dcBlocker.coefficient, c.dc, 0.0000005f);
+        EXPECT_EQ (processor.dcBlocker.rate, internalRate);
+        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
+        EXPECT_EQ (processor.patternModulator.outputSmoothingRate, internalRate);
+        EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
+        EXPECT_EQ (processor.ptnSpeedSmoother.sampleRate, internalRate);
+        EXPECT_EQ (processor.driftScaleSmoother.sampleRate, internalRate);
+
+        const auto& envelope = processor.envelopeFollower;
+        EXPECT_EQ (envelope.inputGain, 16.0f);
+        EXPECT_EQ (envelope.ceiling, 0.5011872f);
+        EXPECT_EQ (envelope.inverseRate, 1.0f / internalRate);
+        EXPECT_EQ (envelope.postGainSmoother.target, 2.0f);
+        EXPECT_TRUE (envelope.postGainSmoother.active);
+
+        for (const auto& engine : processor.filterEngines)
+        {
+            EXPECT_EQ (engine.drive, 1.0f);
+            EXPECT_EQ (engine.outputScale, 1.0f);
+            EXPECT_EQ (engine.bias, 0.001f);
+            EXPECT_EQ (engine.biasOffset, static_cast<float> (std::tanh (0.001)));
+            EXPECT_EQ (engine.feedback.sampleRate, engine.oversampledRate);
+        }
+    }
+}
+
+TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
+{
+    TalvorineAudioProcessor processor;
+    EXPECT_EQ (processor.oversamplingFactor, 1);
+    EXPECT_EQ (processor.hostSampleRate, 44100.0f);
+    EXPECT_EQ (processor.lastTempo, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
+    EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
+    EXPECT_EQ (processor.dcBlocker.coefficient, 0.0f);
+    for (const auto& follower : processor.levelFollowers)
+        EXPECT_EQ (follower.coefficient, 0.0f);
+    for (const auto& engine : processor.filterEngines)
+    {
+        EXPECT_EQ (engine.subSampleCount, 1u);
+        EXPECT_TRUE (engine.subSamples.empty());
+        EXPECT_TRUE (engine.upsampler.sections.empty());
+    }
+    for (const auto& reading : processor.meterReadings)
+        EXPECT_EQ (reading.load(), 0.0f);
+}
+
+TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
+{
+    TalvorineAudioProcessor processor;
+    processor.prepareToPlay (44100, 512);
+    processor.patternModulator.phase = 12.5;
+    processor.patternModulator.outputSmoothingState = { 0.25f, 0.5f };
+    processor.dcBlocker.states = { 0.1f, -0.1f };
+    processor.levelFollowers[3].state = 0.3f;
+    processor.lastTempo = 128.0f;
+    processor.meterReadings[2].store (0.4f);
+    processor.envelopeFollower.state = 0.9f;
+    processor.filterEngines[0].stageState = { 0.1f, 0.2f, 0.3f, 0.4f };
+
+    processor.releaseResources();
+    processor.prepareToPlay (48000, 256);
+
+    EXPECT_EQ (processor.patternModulator.phase, 12.5);
+    EXPECT_EQ (processor.patternModulator.outputSmoothingState[1], 0.5f);
+    EXPECT_EQ (processor.dcBlocker.states[0], 0.1f);
+    EXPECT_EQ (processor.levelFollowers[3].state, 0.3f);
+    EXPECT_EQ (processor.lastTempo, 128.0f);
+    EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
+    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    EXPECT_EQ (processor.filterEngines[0].stageState[3], 0.0f);
+}
+
+TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
+{
+    const double badRates[] = {
+        0.0,      -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        1.0e-300, 1.0e300
+    };
+
+    for (const double bad : badRates)
+    {
+        SCOPED_TRACE (bad);
+        TalvorineAudioProcessor fresh;
+        fresh.prepareToPlay (bad, 512);
+        EXPECT_EQ (fresh.hostSampleRate, 44100.0f);
+        EXPECT_EQ (fresh.getInternalRate(), 44100.0f);
+        EXPECT_EQ (fresh.getLatencySamples(), 4);
+        EXPECT_GT (fresh.levelFollowers[0].coefficient, 0.0f);
+
+        TalvorineAudioProcessor prepared;
+        prepared.prepareToPlay (96000, 512);
+        prepared.prepareToPlay (bad, 512);
+        EXPECT_EQ (prepared.hostSampleRate, 96000.0f);
+        EXPECT_EQ (prepared.getLatencySamples(), 0);
+        EXPECT_NEAR (prepared.dcBlocker.coefficient, 0.000523f, 0.0000005f);
+    }
+}
+
+TEST (ProcessorLifecycleTest, StepPatternTableHoldsTheThirteenRhythms)
+{
+    TalvorineAudioProcessor processor;
+    const size_t lengths[] = { 2, 2, 3, 4, 4, 5, 5, 7, 8, 16, 21, 48, 48 };
+    const float pattern8[] = { 1, 0, 1, 0, 1, 1, 0 };
+
+    ASSERT_EQ (processor.patternTable.size(), std::size (lengths));
+    for (size_t p = 0; p < std::size (lengths); ++p)
+    {
+        EXPECT_EQ (processor.patternTable[p].size(), lengths[p]) << "pattern " << p + 1;
+        for (const float step : processor.patternTable[p])
+            EXPECT_TRUE (step == 0.0f || step == 1.0f);
+    }
+    EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), processor.patternTable[7].begin()));
+}

@@ -1,0 +1,212 @@
+// Loads the built VST3 and LV2 binaries through JUCE's hosting classes and
+// checks what a DAW would see.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+struct HostedParameter
+{
+    const char* name;
+    const char* defaultText;
+};
+
+const HostedParameter expectedParameters[] = {
+    { "PTN Speed", "0.66" },    { "PTN Sync Speed", "1/4" },  { "PTN Shape", "SAWTOOTH" },  { "PTN Pattern 1", "2" },
+    { "PTN Pattern 2", "3" },   { "PTN Width", "1.00" },      { "PTN Env To", "0.50" },     { "ENV Speed", "0.50" },
+    { "ENV Sens", "0.00" },     { "TONE Color", "0.50" },     { "TONE Slope", "6 dB/oct" }, { "MOD Pattern", "0.75" },
+    { "MOD Envelope", "0.25" }, { "MAIN Frequency", "0.50" }, { "MAIN Resonance", "0.25" }, { "INPUT Level", "0.68" },
+    { "OUTPUT Level", "0.68" }, { "PTN 2 Shift", "0" },       { "MAIN Drift", "0.00" },     { "PTN Sync", "Off" },
+    { "PTN 1 Flip", "Off" },    { "PTN 2 Flip", "Off" },      { "ENV Flip", "Off" },        { "MAIN Spectral", "On" },
+};
+
+struct FormatCase
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
+    const char* bundle;
+    // LV2 declares its parameters as an unordered set, which hosts sort,
+    // and leaves the texts of plain numbers to the host.
+    bool isLv2;
+};
+
+// Compares a host's text with ours; LV2 hosts print numbers their own way.
+::testing::AssertionResult textMatches (const juce::String& actual, const juce::String& expected, bool numbersByValue)
+{
+    const bool numeric = expected.containsOnly ("0123456789.");
+    if (actual == expected ||
+        (numbersByValue && numeric && juce::approximatelyEqual (actual.getFloatValue(), expected.getFloatValue())))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "host shows '" << actual << "', expected '" << expected << "'";
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+std::ostream& operator<< (std::ostream& out, const FormatCase& c)
+{
+    return out << c.name;
+}
+
+class HostLoadingTest : public testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        // The LV2 host also scans ~/.lv2, where an installed copy of the
+        // plug-in would shadow the build under test.
+        const auto home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("talvorine-host-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        format = GetParam().makeFormat();
+        format->findAllTypesForFile (descriptions, GetParam().bundle);
+        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*descriptions[0], 44100.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static void runOneBlock (juce::AudioPluginInstance& instance, int channels)
+    {
+        juce::AudioBuffer<float> buffer (channels, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+} // namespace
+
+TEST_P (HostLoadingTest, DescribesThePlugIn)
+{
+    const auto& description = *descriptions[0];
+    EXPECT_EQ (description.name, "Talvorine - Flux Crest");
+    EXPECT_EQ (description.manufacturerName, "Vashel");
+    EXPECT_FALSE (description.isInstrument);
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Talvorine - Flux Crest");
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+}
+
+TEST_P (HostLoadingTest, ShowsTheParametersInOrderWithDefaultTexts)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // The wrappers add their own bypass after our 24.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)) + 1);
+    for (size_t i = 0; i < std::size (expectedParameters); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.name);
+        const auto* parameter = findParameter (*instance, expected.name);
+        ASSERT_NE (parameter, nullptr);
+        if (! GetParam().isLv2)
+        {
+            EXPECT_EQ (parameter->getParameterIndex(), static_cast<int> (i));
+        }
+        EXPECT_TRUE (parameter->isAutomatable());
+        EXPECT_TRUE (textMatches (parameter->getText (parameter->getDefaultValue(), 64), expected.defaultText,
+                                  GetParam().isLv2));
+        EXPECT_TRUE (
+            textMatches (parameter->getText (parameter->getValue(), 64), expected.defaultText, GetParam().isLv2));
+    }
+}
+
+TEST_P (HostLoadingTest, ReportsLatencyForTheRate)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    const std::pair<double, int> cases[] = { { 44100.0, 4 }, { 96000.0, 0 }, { 48000.0, 4 } };
+    for (const auto& [rate, latency] : cases)
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (rate, 512);
+        runOneBlock (*instance, 2);
+        EXPECT_EQ (instance->getLatencySamples(), latency) << rate;
+    }
+}
+
+TEST_P (HostLoadingTest, AcceptsOnlyMatchingLayouts)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const auto layout = [] (const Set& in, const Set& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    // An LV2 plug-in's ports are fixed when it is built; VST3 can switch to mono.
+    EXPECT_EQ (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())), ! GetParam().isLv2);
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::create5point1())));
+}
+
+TEST_P (HostLoadingTest, StateSurvivesAReload)
+{
+    auto original = createInstance();
+    ASSERT_NE (original, nullptr);
+    const std::pair<const char*, float> changes[] = {
+        { "MAIN Frequency", 0.31f }, { "PTN Shape", 5.0f / 6.0f }, { "MAIN Spectral", 0.0f }, { "MAIN Drift", 0.77f }
+    };
+    for (const auto& [name, value] : changes)
+        findParameter (*original, name)->setValueNotifyingHost (value);
+    // LV2 delivers parameter changes and restored states with the next block.
+    original->prepareToPlay (44100.0, 512);
+    runOneBlock (*original, 2);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+
+    auto reloaded = createInstance();
+    ASSERT_NE (reloaded, nullptr);
+    reloaded->prepareToPlay (44100.0, 512);
+    reloaded->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runOneBlock (*reloaded, 2);
+    for (const auto& [name, value] : changes)
+    {
+        auto* parameter = findParameter (*reloaded, name);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), findParameter (*original, name)->getCurrentValueAsText())
+            << name;
+        EXPECT_NEAR (parameter->getValue(), value, 0.001f) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostLoadingTest,
+                          testing::Values (FormatCase{ "VST3",
+                                                       [] { return std::make_unique<juce::VST3PluginFormat>(); },
+                                                       TALVORINE_VST3_BUNDLE, false },
+                                           FormatCase{ "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+                                                       TALVORINE_LV2_BUNDLE, true }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
