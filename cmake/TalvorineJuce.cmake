@@ -63,7 +63,6 @@ target_compile_definitions(talvorine_juce_settings INTERFACE
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 target_link_libraries(talvorine_juce_settings INTERFACE

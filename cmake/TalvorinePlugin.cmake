@@ -37,9 +37,12 @@ target_sources(Talvorine PRIVATE
     dsp/AntiAliasFilter.cpp
     dsp/EnvelopeFollower.cpp
     dsp/FilterEngine.cpp
+    dsp/LookupTable.cpp
+    dsp/ModulationRouting.cpp
     dsp/OnePole.cpp
     dsp/PatternModulator.cpp
     gui/WrappedTalvorineAudioProcessorEditor.cpp
+    processor/BlockDriver.cpp
     processor/ParameterLayout.cpp
     processor/ParameterSmoother.cpp
     processor/TalvorineAudioProcessor.cpp)

@@ -1,10 +1,17 @@
 #include "dsp/EnvelopeFollower.h"
 
+#include "dsp/LookupTable.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr float kDetectorGain = 16.0f;
 constexpr float kDetectorCeiling = 0.5011872f; // 10^-0.3
 constexpr float kPostGain = 2.0f;
+// Keeps the rates finite at the shortest time constant.
+constexpr float kTimeEpsilon = 0.00001f;
 } // namespace
 
 void EnvelopeFollower::prepare (float internalRate)
@@ -17,4 +24,45 @@ void EnvelopeFollower::prepare (float internalRate)
     inputGain = kDetectorGain;
     ceiling = kDetectorCeiling;
     postGainSmoother.setTarget (kPostGain);
+}
+
+void EnvelopeFollower::setSpeed (float value)
+{
+    const float time = lookup (envelopeTimeTable, value);
+    attackRateSmoother.setTarget (1.0f / (time + kTimeEpsilon));
+    releaseRateSmoother.setTarget (1.0f / (0.5f * time + kTimeEpsilon));
+}
+
+void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
+{
+    const auto n = static_cast<size_t> (numSamples);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = samples[i];
+        const float a = std::abs (x);
+        const float gain = a > threshold ? inputGain * (a - threshold) / (a * (1.0f - threshold)) : 0.0f;
+        samples[i] = std::clamp (x * gain, -ceiling, ceiling);
+    }
+
+    attackRateSmoother.process (numSamples);
+    releaseRateSmoother.process (numSamples);
+    postGainSmoother.process (numSamples);
+
+    for (size_t i = 0; i < n; ++i)
+        samples[i] = std::abs (samples[i]) * postGainSmoother.ramp[i];
+
+    float s = state;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float y = samples[i];
+        const float rate = y >= s ? attackRateSmoother.ramp[i] : releaseRateSmoother.ramp[i];
+        s = (y - s) * rate * inverseRate + s;
+        samples[i] = s;
+    }
+    state = s;
+
+    if (flip)
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = 1.0f - samples[i];
 }

@@ -8,6 +8,13 @@ struct EnvelopeFollower
 {
     void prepare (float internalRate);
 
+    // Sets the rise and fall rates from the ENV Speed value (0..1).
+    void setSpeed (float value);
+
+    // Turns the detector input into the envelope, in place; `flip` turns the
+    // result upside down. At most kRampCapacity samples.
+    void process (float* samples, int numSamples, bool flip);
+
     float inputGain = 1.0f;
     float threshold = 0.0f;
     float ceiling = 1.0f;

@@ -4,22 +4,33 @@
 #include "processor/ParameterSmoother.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+inline constexpr size_t kNumResponseWeights = 5;
+using ResponseWeights = std::array<float, kNumResponseWeights>;
+
+// Mix weights of the ladder input and the four stage outputs for a colour
+// (0 low-pass .. 0.5 band-pass .. 1 high-pass) and a slope item (0..3 for 6 to
+// 24 dB/oct), interpolated in the response grid.
+ResponseWeights computeResponseWeights (float colour, float slope) noexcept;
 
 // One channel's four-stage resonant ladder with its five-weight response mix,
 // run oversampled between two elliptic anti-alias filters.
 struct FilterEngine
 {
-    static constexpr int kNumWeights = 5;
-
     // Allocates the sub-sample buffer and the filter sections.
     void prepare (float rate);
+
+    // Filters numSamples (at most kRampCapacity) samples with one cutoff in Hz
+    // per sample. input and output may be the same array.
+    void process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept;
 
     float inverseOversampledRate = 1.0f / 44100.0f;
     float oversampledRate = 44100.0f;
     ParameterSmoother feedback;
-    std::array<ParameterSmoother, kNumWeights> weights;
+    std::array<ParameterSmoother, kNumResponseWeights> weights;
     float drive = 1.0f;
     float outputScale = 1.0f;
     float bias = 0.0f;

@@ -2,7 +2,46 @@
 
 #include "dsp/OnePole.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
+
+namespace
+{
+// Steps per beat (a quarter note) of each sync note value.
+constexpr std::array<float, 17> syncStepTable{ 0.125f, 0.25f, 0.333333f, 0.375f,    0.5f, 0.666667f,
+                                               0.75f,  1.0f,  1.25f,     1.333333f, 1.5f, 1.75f,
+                                               2.0f,   2.25f, 3.0f,      4.0f,      8.0f };
+
+// Shift of output 2 in steps for each shift item.
+constexpr std::array<float, 11> shiftTable{ -0.5f,  -0.333333f, -0.25f, -0.166667f, -0.125f, 0.0f,
+                                            0.125f, 0.166667f,  0.25f,  0.333333f,  0.5f };
+
+// Keeps the double phase where its fraction still has single-precision detail.
+constexpr double kPhaseWrap = 1.0e8;
+constexpr float kRandomDrawPosition = 0.999f;
+constexpr float kSecondsPerMinuteInverse = 0.016666668f;
+
+template <size_t size> int itemIndex (int item)
+{
+    return std::clamp (item, 0, static_cast<int> (size) - 1);
+}
+
+float stepValue (const StepPattern& pattern, float stepPhase, bool flip)
+{
+    const auto length = static_cast<std::int32_t> (pattern.size());
+    std::int32_t step = static_cast<std::int32_t> (stepPhase) % length;
+    if (step < 0)
+        step += length; // phases below -1 come from negative host positions
+    const float value = pattern[static_cast<size_t> (step)];
+    return flip ? 1.0f - value : value;
+}
+
+float positionInStep (float stepPhase)
+{
+    return std::fmod (std::fmod (stepPhase, 1.0f) + 1.0f, 1.0f);
+}
+} // namespace
 
 StepPatternTable makeStepPatternTable()
 {
@@ -29,6 +68,49 @@ StepPatternTable makeStepPatternTable()
     return table;
 }
 
+float RandomSource::nextBipolar() noexcept
+{
+    // xorshift32, reduced to 31 bits like the C library's generator.
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const auto draw = static_cast<float> (state >> 1);
+    return draw * 4.656613e-10f * 2.0f - 1.0f;
+}
+
+void PatternWaveform::setShape (int newShape) noexcept
+{
+    shape = newShape;
+    phaseOffset = (shape == sine || shape == triangle) ? 0.75f : 0.0f;
+}
+
+float PatternWaveform::render (float x, RandomSource& randomSource) noexcept
+{
+    const float o = phaseOffset;
+    switch (shape)
+    {
+    case triangle:
+    {
+        const float h = std::fmod (x + o + 0.75f, 1.0f);
+        return std::abs (2.0f * h - 1.0f) * 2.0f - 1.0f;
+    }
+    case sawtooth:
+        return -((x + o) * 2.0f - 1.0f);
+    case ramp:
+        return (x + o) * 2.0f - 1.0f;
+    case square:
+        return x + o < 0.5f ? 1.0f : -1.0f;
+    case pulse:
+        return x + o < 0.25f ? 1.0f : -1.0f;
+    case random:
+        if (x > kRandomDrawPosition)
+            heldValue = randomSource.nextBipolar();
+        return heldValue;
+    default:
+        return std::sin (kTwoPi * (x + o));
+    }
+}
+
 void PatternModulator::prepare (float internalRate)
 {
     inverseRate = 1.0f / internalRate;
@@ -36,4 +118,96 @@ void PatternModulator::prepare (float internalRate)
     widthSmoother.prepare (internalRate);
     outputSmoothingRate = internalRate;
     outputSmoothingCoefficient = onePoleCoefficient (kOutputSmoothingHz, internalRate);
+}
+
+void PatternModulator::configure (const PatternSettings& settings, const StepPatternTable& table)
+{
+    waveform1.setShape (settings.shape);
+    waveform2.setShape (settings.shape);
+    pattern1 = &table[static_cast<size_t> (itemIndex<kNumStepPatterns> (settings.pattern1))];
+    pattern2 = &table[static_cast<size_t> (itemIndex<kNumStepPatterns> (settings.pattern2))];
+    widthSmoother.setTarget (settings.width);
+    shift = shiftTable[static_cast<size_t> (itemIndex<shiftTable.size()> (settings.shiftItem))];
+    flip1 = settings.flip1;
+    flip2 = settings.flip2;
+    syncOn = settings.sync;
+    stepsPerBeat = syncStepTable[static_cast<size_t> (itemIndex<syncStepTable.size()> (settings.syncSpeedItem))];
+}
+
+void PatternModulator::setTransport (float bpm, bool playing, double positionInBeats)
+{
+    syncedStepRate = stepsPerBeat * bpm * kSecondsPerMinuteInverse;
+    restartPending = playing;
+    startPhase = playing ? static_cast<float> (positionInBeats * static_cast<double> (stepsPerBeat)) : 0.0f;
+}
+
+void PatternModulator::advance (const float* freeStepRates, float* phases, int numSamples)
+{
+    const float* rates = freeStepRates;
+    if (syncOn)
+    {
+        rateSmoother.setTarget (syncedStepRate);
+        if (restartPending)
+        {
+            phase = static_cast<double> (startPhase);
+            restartPending = false;
+        }
+        rateSmoother.process (numSamples);
+        rates = rateSmoother.ramp.data();
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phase += static_cast<double> (rates[i] * inverseRate);
+        if (phase > kPhaseWrap)
+            phase -= std::trunc (phase);
+        phases[i] = static_cast<float> (phase);
+    }
+}
+
+void PatternModulator::render (const float* phases, float* output1, float* output2, int numSamples)
+{
+    const auto n = static_cast<size_t> (numSamples);
+    std::array<float, kRampCapacity> steps1;
+    std::array<float, kRampCapacity> steps2;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        steps1[i] = stepValue (*pattern1, phases[i], flip1);
+        const float w = waveform1.render (positionInStep (phases[i]), randomSource);
+        output1[i] = (w + 1.0f) * 0.5f * steps1[i];
+    }
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float q = phases[i] + shift;
+        steps2[i] = stepValue (*pattern2, q, flip2);
+        const float w = waveform2.render (positionInStep (q), randomSource);
+        output2[i] = (w + 1.0f) * 0.5f * steps2[i];
+    }
+
+    widthSmoother.process (numSamples);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float width = widthSmoother.ramp[i];
+        const float normaliser = std::clamp (steps1[i] + steps2[i], 1.0f, 2.0f) * (1.0f - width) + width;
+        const float o1 = output1[i];
+        const float o2 = output2[i];
+        output1[i] = (o1 + (1.0f - width) * o2) / normaliser;
+        output2[i] = (o2 + (1.0f - width) * o1) / normaliser;
+    }
+}
+
+void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)
+{
+    for (auto [output, k] : { std::pair{ output1, 0 }, std::pair{ output2, 1 } })
+    {
+        float s = outputSmoothingState[static_cast<size_t> (k)];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            s = s + (output[i] - s) * outputSmoothingCoefficient;
+            output[i] = s;
+        }
+        outputSmoothingState[static_cast<size_t> (k)] = s;
+    }
 }

@@ -3,6 +3,7 @@
 #include "processor/ParameterSmoother.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // One value per step: 1 for a sounding step, 0 for a silent one.
@@ -14,12 +15,51 @@ using StepPatternTable = std::array<StepPattern, kNumStepPatterns>;
 // The thirteen rhythms offered by the pattern choices, "1" to "13".
 StepPatternTable makeStepPatternTable();
 
+// Uniform random values for the RANDOM waveform. Each modulator owns one, so
+// instances share nothing and the audio thread never locks.
+struct RandomSource
+{
+    // A value in -1..1 with the resolution of a 31-bit draw.
+    float nextBipolar() noexcept;
+
+    std::uint32_t state = 0x2545f491u;
+};
+
 // Waveform state of one pattern output.
 struct PatternWaveform
 {
+    enum Shape
+    {
+        sine,
+        triangle,
+        sawtooth,
+        ramp,
+        square,
+        pulse,
+        random
+    };
+
+    void setShape (int newShape) noexcept;
+    // Value in -1..1 at position x (0 <= x < 1) inside a step.
+    float render (float x, RandomSource& randomSource) noexcept;
+
     int shape = 0;
     float phaseOffset = 0.0f;
     float heldValue = 0.0f;
+};
+
+// What the pattern controls say for one audio call.
+struct PatternSettings
+{
+    int shape = PatternWaveform::sawtooth;
+    int pattern1 = 1;
+    int pattern2 = 2;
+    int shiftItem = 5;
+    bool flip1 = false;
+    bool flip2 = false;
+    float width = 1.0f;
+    bool sync = false;
+    int syncSpeedItem = 7;
 };
 
 // Rhythmic modulation source: a step clock, two step patterns and a waveform
@@ -34,6 +74,17 @@ struct PatternModulator
     PatternModulator& operator= (const PatternModulator&) = delete;
 
     void prepare (float internalRate);
+
+    void configure (const PatternSettings& settings, const StepPatternTable& table);
+    void setTransport (float bpm, bool playing, double positionInBeats);
+
+    // Advances the step clock by numSamples; in free mode each sample's rate
+    // comes from freeStepRates (Hz). Writes the phase of every sample.
+    void advance (const float* freeStepRates, float* phases, int numSamples);
+    // Writes both outputs (0..1) for the given phases.
+    void render (const float* phases, float* output1, float* output2, int numSamples);
+    // The 200 Hz one-pole on both outputs, in place.
+    void smoothOutputs (float* output1, float* output2, int numSamples);
 
     float inverseRate = 1.0f / 44100.0f;
     double phase = 0.0;
@@ -51,4 +102,11 @@ struct PatternModulator
     float outputSmoothingRate = 44100.0f;
     float outputSmoothingCoefficient = 0.0f;
     std::array<float, 2> outputSmoothingState{};
+
+    bool syncOn = false;
+    float stepsPerBeat = 1.0f;
+    float syncedStepRate = 0.0f;
+    float startPhase = 0.0f;
+    bool restartPending = false;
+    RandomSource randomSource;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // Parameter identifiers: hosts store automation and projects under these
 // names, so they never change.
@@ -39,4 +40,35 @@ inline constexpr std::array<const char*, 24> all{
 };
 
 inline constexpr int kVersionHint = 1;
+
+// Positions in `all`, for reading a snapshot of every value.
+enum Index : std::size_t
+{
+    ptnSpeedIndex,
+    ptnSyncSpeedIndex,
+    ptnShapeIndex,
+    ptnPattern1Index,
+    ptnPattern2Index,
+    ptnWidthIndex,
+    ptnEnvToIndex,
+    envSpeedIndex,
+    envSensIndex,
+    toneColorIndex,
+    toneSlopeIndex,
+    modPtnIndex,
+    modEnvIndex,
+    mainFrequencyIndex,
+    mainResonanceIndex,
+    inputLevelIndex,
+    outputLevelIndex,
+    ptn2PhaseIndex,
+    driftIndex,
+    ptnSyncIndex,
+    ptn1FlipIndex,
+    ptn2FlipIndex,
+    envFlipIndex,
+    harmonicIndex,
+    count
+};
+static_assert (count == all.size());
 } // namespace ParameterIds

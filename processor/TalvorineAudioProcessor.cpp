@@ -46,6 +46,8 @@ TalvorineAudioProcessor::TalvorineAudioProcessor() :
     parameters (*this, nullptr, "Talvorine", createParameterLayout())
 {
     parameters.state.setProperty (kVersionProperty, kStateVersion, nullptr);
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameterValues[i] = parameters.getRawParameterValue (ParameterIds::all[i]);
 }
 
 TalvorineAudioProcessor::~TalvorineAudioProcessor() = default;
@@ -96,13 +98,6 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 }
 
 void TalvorineAudioProcessor::releaseResources() {}
-
-void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-}
 
 double TalvorineAudioProcessor::getTailLengthSeconds() const
 {

@@ -5,6 +5,8 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/OnePole.h"
 #include "dsp/PatternModulator.h"
+#include "processor/BlockScratch.h"
+#include "processor/ParameterIds.h"
 #include "processor/ParameterSmoother.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,5 +74,13 @@ public:
     float hostSampleRate = 44100.0f;
 
 private:
+    void updateTransport();
+    void processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels, bool envelopeFlip,
+                       bool harmonic);
+
+    // The tree's atomic values in host order, looked up once.
+    std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};
+    BlockScratch scratch;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineAudioProcessor)
 };

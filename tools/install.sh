@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the plug-in, installs the VST3 into ~/.vst3 and the LV2 into ~/.lv2,
-# and runs the command-line front end.
+# prints what a host sees and renders the built-in demo loop through the
+# plug-in into talvorine-demo.wav.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/build.sh Talvorine_All talvorine-render
 cmake --install build --component plugins
-build/tools/render/talvorine-render
+build/tools/render/talvorine-render --info
+build/tools/render/talvorine-render --output talvorine-demo.wav

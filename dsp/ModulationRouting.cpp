@@ -1,0 +1,42 @@
+#include "dsp/ModulationRouting.h"
+
+#include "dsp/LookupTable.h"
+
+#include <algorithm>
+#include <utility>
+
+void computeModulationControls (const float* envelope, const ModulationRamps& ramps, float* stepRates, float* depth,
+                                float* envelopeFactor, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float e = envelope[i];
+        const float scaled = e * ramps.envSens[i];
+        const float envTo = ramps.ptnEnvTo[i];
+        stepRates[i] = lookup (stepRateTable, scaled * (1.0f - envTo) + ramps.ptnSpeed[i]);
+        depth[i] = std::clamp (scaled * envTo + ramps.modPtn[i], 0.0f, 1.0f);
+        envelopeFactor[i] = e * ramps.modEnv[i] + (1.0f - ramps.modEnv[i]);
+    }
+}
+
+void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool harmonic, int numSamples)
+{
+    for (auto [io, lane] : { std::pair{ patternToCutoff1, lane0 }, std::pair{ patternToCutoff2, lane1 } })
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mix = io[i] * depth[i] + (1.0f - depth[i]);
+            float control = ramps.frequency[i];
+            if (harmonic)
+                control *= mix;
+            else
+                lane[i] *= mix;
+            control = std::clamp (control * envelopeFactor[i], 0.0f, 1.0f);
+            io[i] = lookup (cutoffTable, control);
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        patternToCutoff1[i] *= ramps.driftScale[i];
+}

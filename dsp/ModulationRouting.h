@@ -1,0 +1,24 @@
+#pragma once
+
+// Per-sample ramps of the controls the routing reads, one chunk long.
+struct ModulationRamps
+{
+    const float* ptnSpeed;
+    const float* ptnEnvTo;
+    const float* envSens; // already doubled: 0..2
+    const float* modPtn;
+    const float* modEnv;
+    const float* frequency;
+    const float* driftScale; // 1 - 0.2 * drift
+};
+
+// From the envelope: the pattern's free step rate (Hz), its depth (0..1) and
+// the envelope's pull on the cutoff (1 - MOD Envelope .. 1).
+void computeModulationControls (const float* envelope, const ModulationRamps& ramps, float* stepRates, float* depth,
+                                float* envelopeFactor, int numSamples);
+
+// Turns the pattern outputs (overwritten) into the left and right cutoffs in
+// Hz. With `harmonic` off the pattern gates the lanes instead of moving the
+// cutoff.
+void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool harmonic, int numSamples);

@@ -1,0 +1,219 @@
+// The audio callback: reads the controls once, then runs every stage over
+// chunks of at most kChunkCapacity internal samples.
+
+#include "dsp/LookupTable.h"
+#include "dsp/ModulationRouting.h"
+#include "processor/ParameterIds.h"
+#include "processor/TalvorineAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+using Snapshot = std::array<float, ParameterIds::count>;
+namespace id = ParameterIds;
+
+constexpr float kMeterInputScale = 20.0f;
+constexpr float kMaxDriftDrop = 0.2f;
+
+bool isOn (float switchValue)
+{
+    return switchValue > 0.5f;
+}
+int itemOf (float choiceValue)
+{
+    return static_cast<int> (choiceValue);
+}
+
+float rootMeanSquare (const float* values, int numSamples)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        sum += values[i] * values[i];
+    return std::sqrt (sum / static_cast<float> (numSamples));
+}
+
+void runFollower (OnePoleFollower& follower, float* values, int numSamples)
+{
+    float s = follower.state;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        s = s + (values[i] - s) * follower.coefficient;
+        values[i] = s;
+    }
+    follower.state = s;
+}
+
+void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        lane[i] *= smoother.ramp[static_cast<size_t> (i)];
+}
+} // namespace
+
+void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int bufferChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), bufferChannels);
+         ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    Snapshot values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
+
+    ptnSpeedSmoother.setTarget (values[id::ptnSpeedIndex]);
+    ptnEnvToSmoother.setTarget (values[id::ptnEnvToIndex]);
+    envSensSmoother.setTarget (2.0f * values[id::envSensIndex]);
+    modPtnSmoother.setTarget (values[id::modPtnIndex]);
+    modEnvSmoother.setTarget (values[id::modEnvIndex]);
+    frequencySmoother.setTarget (values[id::mainFrequencyIndex]);
+    inputGainSmoother.setTarget (lookup (levelGainTable, values[id::inputLevelIndex]));
+    outputGainSmoother.setTarget (lookup (levelGainTable, values[id::outputLevelIndex]));
+    driftScaleSmoother.setTarget (1.0f - kMaxDriftDrop * values[id::driftIndex]);
+    envelopeFollower.setSpeed (values[id::envSpeedIndex]);
+
+    PatternSettings pattern;
+    pattern.shape = itemOf (values[id::ptnShapeIndex]);
+    pattern.pattern1 = itemOf (values[id::ptnPattern1Index]);
+    pattern.pattern2 = itemOf (values[id::ptnPattern2Index]);
+    pattern.shiftItem = itemOf (values[id::ptn2PhaseIndex]);
+    pattern.flip1 = isOn (values[id::ptn1FlipIndex]);
+    pattern.flip2 = isOn (values[id::ptn2FlipIndex]);
+    pattern.width = values[id::ptnWidthIndex];
+    pattern.sync = values[id::ptnSyncIndex] >= 0.5f;
+    pattern.syncSpeedItem = itemOf (values[id::ptnSyncSpeedIndex]);
+    patternModulator.configure (pattern, patternTable);
+
+    const auto weights = computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]);
+    for (auto& engine : filterEngines)
+    {
+        engine.feedback.setTarget (4.0f * values[id::mainResonanceIndex]);
+        for (size_t w = 0; w < weights.size(); ++w)
+            engine.weights[w].setTarget (weights[w]);
+    }
+
+    updateTransport();
+    scratch.clear();
+
+    const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
+    const bool envelopeFlip = isOn (values[id::envFlipIndex]);
+    const bool harmonic = isOn (values[id::harmonicIndex]);
+    forEachChunk (numSamples, oversamplingFactor,
+                  [&] (int start, int hostSamples)
+                  { processChunk (buffer, start, hostSamples, channels, envelopeFlip, harmonic); });
+}
+
+void TalvorineAudioProcessor::updateTransport()
+{
+    float tempo = 0.0f;
+    bool playing = false;
+    double position = 0.0;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto info = head->getPosition())
+        {
+            // A host that sends nonsense gets the same treatment as one that sends nothing.
+            const double bpm = info->getBpm().orFallback (0.0);
+            lastTempo = std::isfinite (bpm) ? static_cast<float> (bpm) : 0.0f;
+            playing = info->getIsPlaying();
+            const double ppq = info->getPpqPosition().orFallback (0.0);
+            position = std::isfinite (ppq) ? ppq : 0.0;
+        }
+        tempo = lastTempo;
+    }
+
+    patternModulator.setTransport (tempo, playing, position);
+}
+
+void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels,
+                                            bool envelopeFlip, bool harmonic)
+{
+    const int factor = oversamplingFactor;
+    const int n = hostSamples * factor;
+    auto& s = scratch;
+    auto& lane0 = s.lanes[0];
+    auto& lane1 = s.lanes[1];
+
+    for (auto* smoother : { &ptnSpeedSmoother, &ptnEnvToSmoother, &envSensSmoother, &modPtnSmoother, &modEnvSmoother,
+                            &frequencySmoother, &inputGainSmoother, &outputGainSmoother, &driftScaleSmoother })
+        smoother->process (n);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& lane = s.lanes[static_cast<size_t> (c)];
+        if (c >= channels)
+        {
+            std::fill (lane.begin(), lane.begin() + n, 0.0f);
+            continue;
+        }
+        const float* input = buffer.getReadPointer (c, start);
+        for (int k = 0; k < hostSamples; ++k)
+            std::fill_n (lane.begin() + k * factor, factor, input[k]);
+    }
+
+    for (int i = 0; i < n; ++i)
+        s.envelope[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
+    envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
+    s.envelopeLevel = s.envelope;
+
+    const ModulationRamps ramps{ ptnSpeedSmoother.ramp.data(),  ptnEnvToSmoother.ramp.data(),
+                                 envSensSmoother.ramp.data(),   modPtnSmoother.ramp.data(),
+                                 modEnvSmoother.ramp.data(),    frequencySmoother.ramp.data(),
+                                 driftScaleSmoother.ramp.data() };
+    computeModulationControls (s.envelope.data(), ramps, s.stepRates.data(), s.depth.data(), s.envelopeFactor.data(),
+                               n);
+
+    patternModulator.advance (s.stepRates.data(), s.phases.data(), n);
+    patternModulator.render (s.phases.data(), s.cutoff1.data(), s.cutoff2.data(), n);
+    patternModulator.smoothOutputs (s.cutoff1.data(), s.cutoff2.data(), n);
+    s.patternLevel1 = s.cutoff1;
+    s.patternLevel2 = s.cutoff2;
+
+    computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
+                    lane1.data(), ramps, harmonic, n);
+
+    applyRamp (lane0.data(), inputGainSmoother, n);
+    applyRamp (lane1.data(), inputGainSmoother, n);
+    for (int i = 0; i < n; ++i)
+        s.inputLevel[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
+
+    filterEngines[0].process (lane0.data(), lane0.data(), s.cutoff1.data(), n);
+    filterEngines[1].process (lane1.data(), lane1.data(), s.cutoff2.data(), n);
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        float state = dcBlocker.states[c];
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = s.lanes[c][static_cast<size_t> (i)];
+            state = state + (x - state) * dcBlocker.coefficient;
+            s.lanes[c][static_cast<size_t> (i)] = x - state;
+        }
+        dcBlocker.states[c] = state;
+    }
+
+    applyRamp (lane0.data(), outputGainSmoother, n);
+    applyRamp (lane1.data(), outputGainSmoother, n);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        float* output = buffer.getWritePointer (c, start);
+        const auto& lane = s.lanes[static_cast<size_t> (c)];
+        for (int k = 0; k < hostSamples; ++k)
+            output[k] = lane[static_cast<size_t> (k * factor)];
+    }
+
+    runFollower (levelFollowers[0], s.patternLevel1.data(), n);
+    runFollower (levelFollowers[1], s.patternLevel2.data(), n);
+    runFollower (levelFollowers[2], s.envelopeLevel.data(), n);
+    runFollower (levelFollowers[3], s.inputLevel.data(), n);
+    meterReadings[0].store (s.patternLevel1[0], std::memory_order_relaxed);
+    meterReadings[1].store (s.patternLevel2[0], std::memory_order_relaxed);
+    meterReadings[2].store (rootMeanSquare (s.envelopeLevel.data(), n), std::memory_order_relaxed);
+    meterReadings[3].store (kMeterInputScale * rootMeanSquare (s.inputLevel.data(), n), std::memory_order_relaxed);
+}

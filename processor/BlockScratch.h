@@ -1,0 +1,55 @@
+#pragma once
+
+#include "processor/ParameterSmoother.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+// Largest number of internal samples handled at once: every smoother ramp
+// covers a whole chunk.
+inline constexpr int kChunkCapacity = kRampCapacity;
+
+// Calls chunk (start, hostSamples) for consecutive pieces of a block of
+// numSamples host samples, each raising to at most kChunkCapacity internal
+// samples at the given oversampling factor.
+template <typename ChunkFunction> void forEachChunk (int numSamples, int oversamplingFactor, ChunkFunction&& chunk)
+{
+    const int hostSamplesPerChunk = kChunkCapacity / oversamplingFactor;
+    for (int done = 0; done < numSamples;)
+    {
+        const int hostSamples = std::min (numSamples - done, hostSamplesPerChunk);
+        chunk (done, hostSamples);
+        done += hostSamples;
+    }
+}
+
+// Working arrays of one audio call, preallocated with the processor so that
+// the audio thread never allocates and never needs a large stack.
+struct BlockScratch
+{
+    using Array = std::array<float, kChunkCapacity>;
+
+    void clear() noexcept;
+
+    std::array<Array, 2> lanes{};
+    Array phases{};
+    Array cutoff1{}; // holds pattern output 1 until the routing turns it into Hz
+    Array cutoff2{};
+    Array envelope{};
+    Array stepRates{};
+    Array depth{};
+    Array envelopeFactor{};
+    Array patternLevel1{};
+    Array patternLevel2{};
+    Array envelopeLevel{};
+    Array inputLevel{};
+};
+
+static_assert (std::is_trivially_copyable_v<BlockScratch>);
+
+inline void BlockScratch::clear() noexcept
+{
+    std::memset (static_cast<void*> (this), 0, sizeof (BlockScratch));
+}

@@ -1,0 +1,352 @@
+#include "processor/ParameterIds.h"
+#include "processor/TalvorineAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double rate, float amplitude = 0.25f)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (
+                c, i,
+                amplitude * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate)));
+    return buffer;
+}
+
+// Runs a whole signal through the processor in blocks of the given size.
+juce::AudioBuffer<float> renderInBlocks (TalvorineAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                         int blockSize)
+{
+    auto output = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        processor.processBlock (block, midi);
+    }
+    return output;
+}
+
+struct FixedPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (beats);
+        return info;
+    }
+
+    bool hasPosition = true;
+    double bpm = 120.0;
+    bool playing = true;
+    double beats = 0.0;
+};
+} // namespace
+
+TEST (BlockDriverTest, ChunksNeverExceedTheCapacity)
+{
+    const struct
+    {
+        int numSamples, factor;
+        std::vector<int> expected;
+    } cases[] = {
+        { 2048, 1, { 1024, 1024 } }, { 100, 1, { 100 } },          { 512, 2, { 512 } }, { 600, 2, { 512, 88 } },
+        { 341, 3, { 341 } },         { 700, 3, { 341, 341, 18 } }, { 0, 1, {} },        { 1, 6, { 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<int> sizes;
+        int next = 0;
+        forEachChunk (c.numSamples, c.factor,
+                      [&] (int start, int hostSamples)
+                      {
+                          EXPECT_EQ (start, next);
+                          EXPECT_LE (hostSamples * c.factor, kChunkCapacity);
+                          next += hostSamples;
+                          sizes.push_back (hostSamples);
+                      });
+        EXPECT_EQ (sizes, c.expected) << c.numSamples << " at factor " << c.factor;
+    }
+}
+
+TEST (BlockDriverTest, LevelControlsSetGainTargets)
+{
+    const struct
+    {
+        float level, gain;
+    } cases[] = { { 0.68f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 6.31f }, { 0.7f, 1.122f } };
+
+    for (const auto& c : cases)
+    {
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 64);
+        setPlain (processor, ParameterIds::inputLevel, c.level);
+        setPlain (processor, ParameterIds::outputLevel, c.level);
+        auto buffer = sineBuffer (2, 64, 44100.0);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        EXPECT_NEAR (processor.inputGainSmoother.target, c.gain, 1.0e-6f) << c.level;
+        EXPECT_NEAR (processor.outputGainSmoother.target, c.gain, 1.0e-6f) << c.level;
+    }
+}
+
+TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
+{
+    TalvorineAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    auto buffer = sineBuffer (2, 44100, 44100.0);
+    renderInBlocks (processor, buffer, 512);
+    ASSERT_FALSE (processor.outputGainSmoother.active);
+    ASSERT_EQ (processor.outputGainSmoother.current, 1.0f);
+
+    setPlain (processor, ParameterIds::outputLevel, 0.7f);
+    auto block = sineBuffer (2, 512, 44100.0);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+
+    const auto& ramp = processor.outputGainSmoother.ramp;
+    const float c = processor.outputGainSmoother.coefficient;
+    EXPECT_NEAR (ramp[0], 1.0f + 0.122f * c, 1.0e-6f);
+    for (size_t i = 1; i < 512; ++i)
+        ASSERT_GT (ramp[i], ramp[i - 1]);
+    EXPECT_LT (ramp[511], 1.05f);
+}
+
+TEST (BlockDriverTest, SpectralOffGatesTheDefaultPatternInRhythm)
+{
+    TalvorineAudioProcessor processor;
+    setPlain (processor, ParameterIds::harmonic, 0.0f);
+    setPlain (processor, ParameterIds::modPtn, 1.0f);
+    setPlain (processor, ParameterIds::toneColor, 0.0f); // a low-pass that lets the sine through
+    setPlain (processor, ParameterIds::ptnShape, 4.0f);  // square: a step is loud, then quiet
+    processor.prepareToPlay (44100.0, 512);
+
+    const int length = 44100 * 3;
+    const auto output = renderInBlocks (processor, sineBuffer (2, length, 44100.0), 512);
+
+    // Pattern "2" on the left at 6.581 steps per second: every second step is
+    // silent. Compare the loudest and the quietest 20 ms window after the fade-in.
+    const int window = 882;
+    float loudest = 0.0f, quietest = 1.0e9f;
+    for (int start = 44100; start + window < length; start += window / 2)
+    {
+        const float rms = output.getRMSLevel (0, start, window);
+        loudest = std::max (loudest, rms);
+        quietest = std::min (quietest, rms);
+    }
+    EXPECT_GT (loudest, 0.05f);
+    EXPECT_LT (quietest, loudest * 0.05f);
+}
+
+// A signal whose pattern, envelope and filter all move, rendered at several
+// block sizes after the same warm-up.
+class BlockSizeTest : public testing::Test
+{
+protected:
+    static juce::AudioBuffer<float> render (int blockSize, bool warmUp)
+    {
+        TalvorineAudioProcessor processor;
+        setPlain (processor, ParameterIds::mainResonance, 0.8f);
+        setPlain (processor, ParameterIds::envSens, 0.5f);
+        setPlain (processor, ParameterIds::toneColor, 0.2f);
+        processor.prepareToPlay (kRate, blockSize);
+        if (warmUp)
+            renderInBlocks (processor, sineBuffer (2, static_cast<int> (kRate * 1.5), kRate, 0.5f), 1024);
+        return renderInBlocks (processor, sineBuffer (2, 30000, kRate, 0.5f), blockSize);
+    }
+
+    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        return largest;
+    }
+
+    static constexpr double kRate = 48000.0;
+};
+
+TEST_F (BlockSizeTest, SettledOutputIsIdenticalForAnyBlockSize)
+{
+    const auto reference = render (4096, true);
+    for (const int blockSize : { 512, 77, 1 })
+        EXPECT_EQ (largestDifference (render (blockSize, true), reference), 0.0f) << "block size " << blockSize;
+}
+
+TEST_F (BlockSizeTest, GlidesAfterPreparationEndOnChunkBoundaries)
+{
+    // A settling smoother jumps the last 0.0001 at the start of the next
+    // chunk, so while controls glide the block size may shift a pattern edge
+    // by a fraction of a sample; the sound stays the same.
+    const auto reference = render (4096, false);
+    for (const int blockSize : { 512, 77, 1 })
+    {
+        const auto output = render (blockSize, false);
+        juce::AudioBuffer<float> difference (output);
+        for (int c = 0; c < 2; ++c)
+            difference.addFrom (c, 0, reference, c, 0, reference.getNumSamples(), -1.0f);
+        EXPECT_LT (largestDifference (output, reference), 0.05f) << "block size " << blockSize;
+        EXPECT_LT (difference.getRMSLevel (0, 0, difference.getNumSamples()),
+                   0.001f * reference.getRMSLevel (0, 0, reference.getNumSamples()) + 1.0e-4f)
+            << "block size " << blockSize;
+    }
+}
+
+TEST (BlockDriverTest, LowHostRatesFillEveryInternalSampleFromTheInput)
+{
+    for (const double rate : { 22050.0, 16000.0, 8000.0 })
+    {
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (rate, 600);
+        const auto input = sineBuffer (2, 5000, rate);
+        const auto output = renderInBlocks (processor, input, 600);
+        EXPECT_GT (output.getRMSLevel (0, 2500, 2500), 0.01f) << rate;
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (0, i)));
+    }
+}
+
+TEST (BlockDriverTest, MonoSeesChannelZeroAlone)
+{
+    const auto signal = sineBuffer (1, 20000, 44100.0, 0.02f);
+
+    TalvorineAudioProcessor mono;
+    mono.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } });
+    mono.prepareToPlay (44100.0, 500);
+    const auto monoOut = renderInBlocks (mono, signal, 500);
+
+    // The same channel beside a silent second channel.
+    juce::AudioBuffer<float> stereoIn (2, signal.getNumSamples());
+    stereoIn.clear();
+    stereoIn.copyFrom (0, 0, signal, 0, 0, signal.getNumSamples());
+    TalvorineAudioProcessor stereo;
+    stereo.prepareToPlay (44100.0, 500);
+    const auto stereoOut = renderInBlocks (stereo, stereoIn, 500);
+
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        ASSERT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << i;
+    for (size_t m = 0; m < 4; ++m)
+        EXPECT_EQ (mono.meterReadings[m].load(), stereo.meterReadings[m].load()) << m;
+}
+
+TEST (BlockDriverTest, MetersStayInTheirRanges)
+{
+    TalvorineAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> steady (2, 44100);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (steady.getWritePointer (c), 0.025f, 44100);
+    renderInBlocks (processor, steady, 512);
+
+    EXPECT_GE (processor.meterReadings[0].load(), 0.0f);
+    EXPECT_LE (processor.meterReadings[0].load(), 1.0f);
+    EXPECT_GE (processor.meterReadings[1].load(), 0.0f);
+    EXPECT_LE (processor.meterReadings[1].load(), 1.0f);
+    EXPECT_GT (processor.meterReadings[2].load(), 0.0f);
+    // The input reading is 20 x the RMS of the smoothed channel sum: full at 0.05.
+    EXPECT_NEAR (processor.meterReadings[3].load(), 1.0f, 1.0e-3f);
+}
+
+TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
+{
+    const struct
+    {
+        const char* name;
+        bool attachPlayHead, hasPosition, playing;
+        double bpm, beats;
+        bool expectMoving;
+        float expectedTempo;
+    } cases[] = {
+        { "playing at 120", true, true, true, 120.0, 10.25, true, 120.0f },
+        { "stopped transport runs on at the tempo", true, true, false, 90.0, 3.0, true, 90.0f },
+        { "play head without a position", true, false, true, 120.0, 0.0, false, 0.0f },
+        { "no play head", false, true, true, 120.0, 0.0, false, 0.0f },
+        { "tempo zero", true, true, false, 0.0, 0.0, false, 0.0f },
+        { "negative position", true, true, true, 120.0, -1234.5, true, 120.0f },
+        { "nonsense from the host", true, true, true, std::nan (""), std::nan (""), false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TalvorineAudioProcessor processor;
+        setPlain (processor, ParameterIds::ptnSync, 1.0f);
+        FixedPlayHead head;
+        head.hasPosition = c.hasPosition;
+        head.playing = c.playing;
+        head.bpm = c.bpm;
+        head.beats = c.beats;
+        if (c.attachPlayHead)
+            processor.setPlayHead (&head);
+        processor.prepareToPlay (44100.0, 512);
+
+        auto buffer = sineBuffer (2, 512, 44100.0);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        const double phaseAfterFirst = processor.patternModulator.phase;
+        processor.processBlock (buffer, midi);
+        const double phaseAfterSecond = processor.patternModulator.phase;
+
+        EXPECT_EQ (processor.lastTempo, c.expectedTempo);
+        if (c.playing && c.hasPosition && c.attachPlayHead && c.expectMoving)
+            EXPECT_NEAR (phaseAfterSecond, c.beats, 0.01); // restarted at the host position each call
+        else
+            EXPECT_EQ (phaseAfterSecond != phaseAfterFirst, c.expectMoving);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+}
+
+TEST (BlockDriverTest, AwkwardBuffersAreHandled)
+{
+    TalvorineAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    juce::MidiBuffer midi;
+
+    // No samples: targets and tempo update, no audio state moves.
+    setPlain (processor, ParameterIds::mainFrequency, 0.9f);
+    const auto stateBefore = processor.filterEngines[0].stageState;
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (processor.frequencySmoother.target, 0.9f);
+    EXPECT_EQ (processor.filterEngines[0].stageState, stateBefore);
+
+    // More channels than the layout: only the first two are touched.
+    juce::AudioBuffer<float> wide (4, 300);
+    for (int c = 0; c < 4; ++c)
+        juce::FloatVectorOperations::fill (wide.getWritePointer (c), 0.125f * static_cast<float> (c + 1), 300);
+    processor.processBlock (wide, midi);
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_EQ (wide.getSample (2, i), 0.375f);
+        ASSERT_EQ (wide.getSample (3, i), 0.5f);
+    }
+
+    // Larger than announced, and odd sizes.
+    for (const int size : { 1, 3, 1023, 1025, 8191 })
+    {
+        auto buffer = sineBuffer (2, size, 44100.0);
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < size; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (1, i))) << size;
+    }
+}

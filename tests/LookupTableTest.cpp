@@ -1,0 +1,58 @@
+#include "dsp/LookupTable.h"
+
+#include <gtest/gtest.h>
+
+TEST (LookupTableTest, TablesHoldTheirRoundedEntries)
+{
+    const struct
+    {
+        const char* name;
+        const LookupTable& table;
+        std::vector<std::pair<size_t, float>> entries;
+    } cases[] = {
+        { "level gain", levelGainTable, { { 0, 0.0f }, { 1, 0.021f }, { 2, 0.022f }, { 68, 1.0f }, { 100, 6.31f } } },
+        { "envelope time",
+          envelopeTimeTable,
+          { { 0, 1.0f }, { 1, 0.953f }, { 2, 0.925f }, { 10, 0.783f }, { 50, 0.373f }, { 100, 0.01f } } },
+        { "step rate",
+          stepRateTable,
+          { { 0, 0.1f },
+            { 1, 0.1f },
+            { 2, 0.101f },
+            { 10, 0.14f },
+            { 25, 0.571f },
+            { 50, 3.162f },
+            { 66, 6.581f },
+            { 100, 20.0f } } },
+        { "cutoff",
+          cutoffTable,
+          { { 0, 0.0f },
+            { 1, 0.08f },
+            { 2, 0.517f },
+            { 10, 39.905f },
+            { 25, 473.661f },
+            { 50, 3077.861f },
+            { 75, 9198.042f },
+            { 100, 20000.0f } } },
+    };
+
+    for (const auto& c : cases)
+        for (const auto& [index, value] : c.entries)
+            EXPECT_EQ (c.table[index], value) << c.name << " entry " << index;
+}
+
+TEST (LookupTableTest, InterpolatesAndHoldsTheEnds)
+{
+    const struct
+    {
+        float x, expected;
+    } cases[] = {
+        { 0.5f, 3077.861f }, // on the grid
+        { 0.505f, 0.5f * 3077.861f + 0.5f * cutoffTable[51] },
+        { 1.0f, 20000.0f },
+        { 1.7f, 20000.0f }, // above the end
+        { 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (lookup (cutoffTable, c.x), c.expected, c.expected * 1.0e-5f + 1.0e-4f) << c.x;
+}

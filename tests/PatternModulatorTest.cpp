@@ -1,0 +1,273 @@
+#include "dsp/PatternModulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+
+// A prepared modulator whose width has settled; output smoothing is left out
+// of these checks.
+struct ModulatorFixture : testing::Test
+{
+    void configure (const PatternSettings& settings)
+    {
+        modulator.prepare (kRate);
+        modulator.configure (settings, table);
+        modulator.widthSmoother.reset (settings.width);
+        modulator.widthSmoother.active = false;
+    }
+
+    // Renders the given phases; returns both outputs.
+    std::pair<std::vector<float>, std::vector<float>> render (const std::vector<float>& phases)
+    {
+        const int n = static_cast<int> (phases.size());
+        std::vector<float> out1 (phases.size()), out2 (phases.size());
+        modulator.render (phases.data(), out1.data(), out2.data(), n);
+        return { out1, out2 };
+    }
+
+    StepPatternTable table = makeStepPatternTable();
+    PatternModulator modulator;
+};
+
+PatternSettings settingsWith (int pattern1, int pattern2, int shape = PatternWaveform::sawtooth)
+{
+    PatternSettings settings;
+    settings.pattern1 = pattern1;
+    settings.pattern2 = pattern2;
+    settings.shape = shape;
+    return settings;
+}
+} // namespace
+
+TEST (PatternWaveformTest, ShapesAtKnownPositions)
+{
+    const struct
+    {
+        int shape;
+        float at0, at25, at50, at75;
+    } cases[] = {
+        { PatternWaveform::sine, -1.0f, 0.0f, 1.0f, 0.0f },
+        { PatternWaveform::triangle, -1.0f, 0.0f, 1.0f, 0.0f },
+        { PatternWaveform::sawtooth, 1.0f, 0.5f, 0.0f, -0.5f },
+        { PatternWaveform::ramp, -1.0f, -0.5f, 0.0f, 0.5f },
+        { PatternWaveform::square, 1.0f, 1.0f, -1.0f, -1.0f },
+        { PatternWaveform::pulse, 1.0f, -1.0f, -1.0f, -1.0f },
+        { 42, 0.0f, 1.0f, 0.0f, -1.0f }, // unknown shapes play the sine, without its offset
+    };
+
+    RandomSource random;
+    for (const auto& c : cases)
+    {
+        PatternWaveform waveform;
+        waveform.setShape (c.shape);
+        const float positions[] = { 0.0f, 0.25f, 0.5f, 0.75f };
+        const float expected[] = { c.at0, c.at25, c.at50, c.at75 };
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR (waveform.render (positions[i], random), expected[i], 1.0e-5f)
+                << "shape " << c.shape << " at " << positions[i];
+    }
+}
+
+TEST (PatternWaveformTest, RandomHoldsUntilTheEndOfTheStep)
+{
+    RandomSource random;
+    PatternWaveform waveform;
+    waveform.setShape (PatternWaveform::random);
+    EXPECT_EQ (waveform.render (0.3f, random), 0.0f);
+
+    std::vector<float> draws;
+    for (int step = 0; step < 200; ++step)
+    {
+        const float held = waveform.render (0.5f, random);
+        EXPECT_EQ (waveform.render (0.999f, random), held); // not yet past 0.999
+        draws.push_back (waveform.render (0.9995f, random));
+        EXPECT_GE (draws.back(), -1.0f);
+        EXPECT_LE (draws.back(), 1.0f);
+    }
+    EXPECT_NE (draws[0], draws[1]);
+
+    // Separate instances draw separately and reproducibly.
+    RandomSource other;
+    PatternWaveform second;
+    second.setShape (PatternWaveform::random);
+    EXPECT_EQ (second.render (0.9995f, other), draws[0]);
+}
+
+TEST_F (ModulatorFixture, DefaultPatternsRampOnEverySecondAndThirdStep)
+{
+    configure (settingsWith (1, 2));
+    std::vector<float> phases;
+    for (int step = 0; step < 6; ++step)
+        for (const float x : { 0.0f, 0.5f })
+            phases.push_back (static_cast<float> (step) + x);
+
+    const auto [out1, out2] = render (phases);
+    for (size_t i = 0; i < phases.size(); ++i)
+    {
+        const auto step = static_cast<int> (phases[i]);
+        const float ramp = phases[i] - static_cast<float> (step) < 0.25f ? 1.0f : 0.5f; // falling sawtooth in 0..1
+        EXPECT_FLOAT_EQ (out1[i], step % 2 == 0 ? ramp : 0.0f) << phases[i];
+        EXPECT_FLOAT_EQ (out2[i], step % 3 == 0 ? ramp : 0.0f) << phases[i];
+    }
+}
+
+TEST_F (ModulatorFixture, FlipsInvertTheSteps)
+{
+    const struct
+    {
+        bool flip;
+        float expected;
+    } cases[] = { { false, 0.75f }, { true, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto settings = settingsWith (0, 0, PatternWaveform::ramp);
+        settings.flip1 = c.flip;
+        settings.flip2 = c.flip;
+        configure (settings);
+        const auto [out1, out2] = render ({ 3.75f, 4.75f });
+        EXPECT_FLOAT_EQ (out1[0], c.expected);
+        EXPECT_FLOAT_EQ (out1[1], c.expected);
+        EXPECT_FLOAT_EQ (out2[1], c.expected);
+    }
+}
+
+TEST_F (ModulatorFixture, ShiftMovesOutputTwoAgainstOutputOne)
+{
+    auto settings = settingsWith (1, 1, PatternWaveform::square);
+    settings.shiftItem = 10; // "1/2"
+    configure (settings);
+    EXPECT_FLOAT_EQ (modulator.shift, 0.5f);
+
+    // Pattern "2": step 0 sounds, step 1 is silent. Output 2 reaches each
+    // sounding step half a step earlier.
+    const auto [out1, out2] = render ({ 0.25f, 0.75f, 1.75f });
+    const float expected1[] = { 1.0f, 0.0f, 0.0f };
+    const float expected2[] = { 0.0f, 0.0f, 1.0f };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ (out1[i], expected1[i]) << i;
+        EXPECT_FLOAT_EQ (out2[i], expected2[i]) << i;
+    }
+}
+
+TEST_F (ModulatorFixture, WidthBlendsTheOutputs)
+{
+    // Output 1 always sounds (pattern "1"), output 2 plays "2"; the ramp makes
+    // each output its in-step position.
+    const struct
+    {
+        float width;
+        int shiftItem;
+        float phase;
+        float expected1, expected2;
+    } cases[] = {
+        { 1.0f, 8, 0.25f, 0.25f, 0.5f },    // separate
+        { 0.0f, 8, 0.25f, 0.375f, 0.375f }, // both sound: the average
+        { 0.5f, 8, 0.25f, 0.5f / 1.5f, 0.625f / 1.5f },
+        { 0.0f, 5, 1.25f, 0.25f, 0.25f }, // only output 1 sounds: both carry it
+        { 1.0f, 5, 1.25f, 0.25f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = settingsWith (0, 1, PatternWaveform::ramp);
+        settings.width = c.width;
+        settings.shiftItem = c.shiftItem;
+        configure (settings);
+        const auto [out1, out2] = render ({ c.phase });
+        EXPECT_FLOAT_EQ (out1[0], c.expected1) << c.width << " at " << c.phase;
+        EXPECT_FLOAT_EQ (out2[0], c.expected2) << c.width << " at " << c.phase;
+    }
+}
+
+TEST_F (ModulatorFixture, NegativePhasesWrapIntoThePattern)
+{
+    configure (settingsWith (3, 9, PatternWaveform::ramp));
+    std::vector<float> phases;
+    for (float p = -250.3f; p < -240.0f; p += 0.5f)
+        phases.push_back (p);
+    const auto [out1, out2] = render (phases);
+    for (size_t i = 0; i < phases.size(); ++i)
+    {
+        EXPECT_TRUE (out1[i] >= 0.0f && out1[i] <= 1.0f) << phases[i];
+        EXPECT_TRUE (out2[i] >= 0.0f && out2[i] <= 1.0f) << phases[i];
+    }
+    // Steps count by truncation: -248.3 is step -248 of the four-step "1000",
+    // which is its sounding step 0, 0.7 into it; -247.8 is step -247, silent.
+    const auto [o1, o2] = render ({ -248.3f, -247.8f });
+    EXPECT_NEAR (o1[0], 0.7f, 1.0e-4f);
+    EXPECT_EQ (o1[1], 0.0f);
+}
+
+TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
+{
+    configure (settingsWith (1, 2));
+    modulator.phase = 0.0;
+    std::vector<float> rates (512, 6.581f), phases (512);
+    modulator.advance (rates.data(), phases.data(), 512);
+    EXPECT_FLOAT_EQ (phases[0], 6.581f / kRate);
+    EXPECT_NEAR (phases[511], 512.0 * 6.581 / kRate, 1.0e-6);
+
+    // The phase runs on from call to call.
+    modulator.advance (rates.data(), phases.data(), 512);
+    EXPECT_NEAR (phases[511], 1024.0 * 6.581 / kRate, 1.0e-6);
+
+    modulator.phase = 1.0e8 + 0.75;
+    modulator.advance (rates.data(), phases.data(), 1);
+    EXPECT_LT (modulator.phase, 1.0);
+}
+
+TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)
+{
+    auto settings = settingsWith (1, 2);
+    settings.sync = true;
+    settings.syncSpeedItem = 7; // "1/4": one step per beat
+    configure (settings);
+    modulator.rateSmoother.reset (2.0f); // already at 120 bpm's two steps per second
+    modulator.rateSmoother.active = false;
+
+    modulator.setTransport (120.0f, true, 10.25);
+    std::vector<float> unused (2048, 0.0f), phases (2048);
+    modulator.advance (unused.data(), phases.data(), 1024);
+    EXPECT_FLOAT_EQ (phases[0], 10.25f + 2.0f / kRate);
+    EXPECT_NEAR (phases[1023] - phases[0], 1023.0f * 2.0f / kRate, 1.0e-5f);
+
+    // The second chunk of the same call continues.
+    const float lastOfFirst = phases[1023];
+    modulator.advance (unused.data(), phases.data(), 1024);
+    EXPECT_NEAR (phases[0], lastOfFirst + 2.0f / kRate, 1.0e-5f);
+}
+
+TEST_F (ModulatorFixture, SyncWithoutTempoStandsStill)
+{
+    auto settings = settingsWith (1, 2);
+    settings.sync = true;
+    configure (settings);
+    modulator.phase = 3.5;
+
+    for (const bool playing : { false, true })
+    {
+        modulator.setTransport (0.0f, playing, 3.5);
+        std::vector<float> unused (256, 10.0f), phases (256);
+        modulator.advance (unused.data(), phases.data(), 256);
+        EXPECT_FLOAT_EQ (phases[255], 3.5f) << playing;
+    }
+}
+
+TEST_F (ModulatorFixture, OutputSmoothingIsA200HzOnePole)
+{
+    configure (settingsWith (1, 2));
+    std::vector<float> out1 (64, 1.0f), out2 (64, 0.0f);
+    modulator.smoothOutputs (out1.data(), out2.data(), 64);
+    const float c = modulator.outputSmoothingCoefficient;
+    EXPECT_FLOAT_EQ (out1[0], c);
+    EXPECT_FLOAT_EQ (out1[1], c + (1.0f - c) * c);
+    EXPECT_EQ (out2[63], 0.0f);
+    EXPECT_EQ (modulator.outputSmoothingState[0], out1[63]);
+}
