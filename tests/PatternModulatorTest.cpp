@@ -116,6 +116,28 @@ TEST_F (ModulatorFixture, DefaultPatternsRampOnEverySecondAndThirdStep)
     }
 }
 
+TEST_F (ModulatorFixture, EveryPatternPlaysItsStepsInOrder)
+{
+    const size_t sounding[] = { 2, 1, 1, 1, 2, 3, 3, 4, 5, 5, 9, 24, 26 };
+    for (int p = 0; p < kNumStepPatterns; ++p)
+    {
+        SCOPED_TRACE (p + 1);
+        const auto& steps = table[static_cast<size_t> (p)];
+        EXPECT_EQ (static_cast<size_t> (std::count (steps.begin(), steps.end(), 1.0f)), sounding[p]);
+
+        configure (settingsWith (p, p, PatternWaveform::square));
+        std::vector<float> phases;
+        for (size_t step = 0; step < 2 * steps.size(); ++step) // twice round
+            phases.push_back (static_cast<float> (step) + 0.25f);
+        const auto [out1, out2] = render (phases);
+        for (size_t i = 0; i < phases.size(); ++i)
+        {
+            EXPECT_EQ (out1[i], steps[i % steps.size()]) << "step " << i;
+            EXPECT_EQ (out2[i], steps[i % steps.size()]) << "step " << i;
+        }
+    }
+}
+
 TEST_F (ModulatorFixture, FlipsInvertTheSteps)
 {
     const struct
