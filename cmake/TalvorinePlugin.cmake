@@ -41,6 +41,11 @@ target_sources(Talvorine PRIVATE
     dsp/ModulationRouting.cpp
     dsp/OnePole.cpp
     dsp/PatternModulator.cpp
+    gui/Artwork.cpp
+    gui/InfoPanel.cpp
+    gui/LookAndFeels.cpp
+    gui/TalvorineComponent.cpp
+    gui/TalvorineHiddenPanel.cpp
     gui/WrappedTalvorineAudioProcessorEditor.cpp
     processor/BlockDriver.cpp
     processor/ParameterLayout.cpp

@@ -2,19 +2,75 @@
 
 #include "processor/TalvorineAudioProcessor.h"
 
+#include <cmath>
+
 namespace
 {
-constexpr int kFullWidth = 1024;
-constexpr int kFullHeight = 432;
+constexpr int kSaveDelayMs = 3000;
 } // namespace
 
 WrappedTalvorineAudioProcessorEditor::WrappedTalvorineAudioProcessorEditor (TalvorineAudioProcessor& owner) :
-    juce::AudioProcessorEditor (owner)
+    juce::AudioProcessorEditor (owner), mainPanel (owner)
 {
-    setSize (kFullWidth, kFullHeight);
+    addAndMakeVisible (mainPanel);
+    settings.setStorageParameters (settingsOptions());
+
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio (kAspectRatio);
+    limits->setSizeLimits (static_cast<int> (TalvorineComponent::kDesignWidth * kMinimumScale),
+                           static_cast<int> (TalvorineComponent::kDesignHeight * kMinimumScale),
+                           TalvorineComponent::kDesignWidth, TalvorineComponent::kDesignHeight);
+    setResizable (true, true);
+
+    auto* file = settingsFile();
+    const double scale = usableScale (file != nullptr ? file->getDoubleValue (kScaleKey, 1.0) : 1.0);
+    setSize (static_cast<int> (TalvorineComponent::kDesignWidth * scale),
+             static_cast<int> (TalvorineComponent::kDesignHeight * scale));
 }
 
-void WrappedTalvorineAudioProcessorEditor::paint (juce::Graphics& g)
+WrappedTalvorineAudioProcessorEditor::~WrappedTalvorineAudioProcessorEditor() = default;
+
+juce::File& WrappedTalvorineAudioProcessorEditor::settingsFolderOverride()
 {
-    g.fillAll (juce::Colours::black);
+    static juce::File folder;
+    return folder;
+}
+
+juce::PropertiesFile::Options WrappedTalvorineAudioProcessorEditor::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Talvorine";
+    options.filenameSuffix = "vashelsettings";
+    options.folderName = settingsFolderOverride().getFullPathName();
+    options.osxLibrarySubFolder = "Application Support/Vashel/Talvorine";
+    options.commonToAllUsers = true;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = kSaveDelayMs;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+double WrappedTalvorineAudioProcessorEditor::usableScale (double stored) noexcept
+{
+    if (! (stored > 0.0) || ! std::isfinite (stored))
+        return 1.0;
+    return std::clamp (stored, kMinimumScale, kMaximumScale);
+}
+
+juce::PropertiesFile* WrappedTalvorineAudioProcessorEditor::settingsFile()
+{
+    // Falls back to the user's own file when the shared one cannot be written.
+    return settings.getCommonSettings (true);
+}
+
+void WrappedTalvorineAudioProcessorEditor::resized()
+{
+    const float scale =
+        static_cast<float> (getWidth()) * (1.0f / static_cast<float> (TalvorineComponent::kDesignWidth));
+    if (auto* file = settingsFile())
+        file->setValue (kScaleKey, static_cast<double> (scale));
+
+    mainPanel.setTransform (juce::AffineTransform::scale (scale));
+    mainPanel.setBounds (0, 0, TalvorineComponent::kDesignWidth, TalvorineComponent::kDesignHeight);
 }

@@ -17,6 +17,8 @@ packages=(
     # real hosts
     lilv-utils jalv jackd2
 )
+# npm fetches the editor's font.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

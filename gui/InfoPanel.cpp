@@ -1,0 +1,77 @@
+#include "gui/InfoPanel.h"
+
+#include <cmath>
+
+namespace vashel::gui
+{
+namespace
+{
+constexpr float kDarkening = 0.9f; // black at alpha 0xE6
+constexpr float kLogoOpacity = 0.333f;
+} // namespace
+
+InfoPanel::InfoPanel()
+{
+    closeButton.setLookAndFeel (&invisibleButtonLookAndFeel);
+    closeButton.onClick = [this] { setVisible (false); };
+    addAndMakeVisible (closeButton);
+}
+
+InfoPanel::~InfoPanel() = default;
+
+void InfoPanel::setUp (const juce::String& web, const juce::String& mail, const juce::String& name,
+                       const juce::String& version, const juce::String& build, const juce::Font& font,
+                       std::unique_ptr<juce::Drawable> logo)
+{
+    webLabel.setText (web, juce::dontSendNotification);
+    mailLabel.setText (mail, juce::dontSendNotification);
+    nameLabel.setText (name, juce::dontSendNotification);
+    versionLabel.setText (version, juce::dontSendNotification);
+    buildLabel.setText (build, juce::dontSendNotification);
+    labelFont = std::make_unique<juce::Font> (font);
+
+    for (auto* label : { &webLabel, &mailLabel, &nameLabel, &buildLabel, &versionLabel })
+    {
+        label->setColour (juce::Label::textColourId, textColour);
+        if (label->getFont() != *labelFont)
+            label->setFont (*labelFont);
+        addAndMakeVisible (*label);
+    }
+
+    logoImage = std::move (logo);
+}
+
+void InfoPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (kDarkening));
+
+    if (logoImage != nullptr)
+    {
+        const auto logoWidth = static_cast<float> (logoImage->getWidth()) / 2.0f;
+        const auto logoHeight = static_cast<float> (logoImage->getHeight()) / 2.0f;
+        const juce::Rectangle<float> area ((static_cast<float> (getWidth()) - logoWidth) / 2.0f,
+                                           (static_cast<float> (getHeight()) - logoHeight) / 2.0f, logoWidth,
+                                           logoHeight);
+        logoImage->drawWithin (g, area, juce::RectanglePlacement::stretchToFit, kLogoOpacity);
+    }
+}
+
+void InfoPanel::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    const auto font = labelFont != nullptr ? *labelFont : juce::Font (juce::FontOptions (19.0f));
+    const int h = static_cast<int> (font.getHeight());
+    const int m = 2 * h - 2;
+    const auto textWidth = [&font] (const juce::Label& label)
+    { return static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (font, label.getText()))); };
+    const auto rightAligned = [&] (const juce::Label& label) { return width - 2 * h - textWidth (label) - 6; };
+
+    closeButton.setBounds (0, 0, width, height);
+    nameLabel.setBounds (m, h - 2, 2 * textWidth (nameLabel), h);
+    webLabel.setBounds (rightAligned (webLabel), h - 2, 2 * textWidth (webLabel), h);
+    mailLabel.setBounds (rightAligned (mailLabel), m, 2 * textWidth (mailLabel), h);
+    buildLabel.setBounds (rightAligned (buildLabel), height - m, 2 * textWidth (buildLabel), h);
+    versionLabel.setBounds (rightAligned (versionLabel), height - h - m, 2 * textWidth (versionLabel), h);
+}
+} // namespace vashel::gui

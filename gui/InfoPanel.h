@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gui/LookAndFeels.h"
+
+#include <memory>
+
+namespace vashel::gui
+{
+// Overlay with the product's name, the maker's addresses, the version and
+// the build, over a darkened view of the panel. Any click outside the texts
+// closes it.
+class InfoPanel final : public juce::Component
+{
+public:
+    InfoPanel();
+    ~InfoPanel() override;
+
+    // Fills in the texts, the font and the logo; called once by the owner.
+    void setUp (const juce::String& web, const juce::String& mail, const juce::String& name,
+                const juce::String& version, const juce::String& build, const juce::Font& font,
+                std::unique_ptr<juce::Drawable> logo);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;
+    juce::Colour textColour{ 0xffa3a3a3 };
+    juce::TextButton closeButton;
+    juce::Label webLabel, mailLabel, nameLabel, versionLabel, buildLabel;
+    std::unique_ptr<juce::Drawable> logoImage;
+    std::unique_ptr<juce::Font> labelFont;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanel)
+};
+} // namespace vashel::gui

@@ -1,0 +1,155 @@
+#include "gui/TalvorineComponent.h"
+
+#include "BuildId.h"
+#include "gui/Artwork.h"
+#include "processor/ParameterIds.h"
+#include "processor/TalvorineAudioProcessor.h"
+
+namespace
+{
+constexpr int kPopupHoverTimeoutMs = 2000;
+constexpr float kLedRimWidth = 5.0f;
+constexpr float kInfoFontHeight = 19.0f;
+
+struct KnobPlace
+{
+    const char* parameterId;
+    int x, y, size;
+};
+
+// Knobs in table order: identifier and bounds in design units.
+constexpr std::array<KnobPlace, TalvorineComponent::kNumKnobs> knobPlaces{ {
+    { ParameterIds::ptnSpeed, 35, 53, 90 },
+    { ParameterIds::ptnSyncSpeed, 35, 53, 90 },
+    { ParameterIds::ptnShape, 192, 53, 90 },
+    { ParameterIds::ptnPattern1, 35, 180, 90 },
+    { ParameterIds::ptnPattern2, 192, 180, 90 },
+    { ParameterIds::ptnWidth, 35, 307, 90 },
+    { ParameterIds::ptnEnvTo, 192, 307, 90 },
+    { ParameterIds::envSpeed, 350, 53, 90 },
+    { ParameterIds::envSens, 350, 180, 90 },
+    { ParameterIds::toneColor, 508, 53, 90 },
+    { ParameterIds::toneSlope, 508, 180, 90 },
+    { ParameterIds::modPtn, 350, 320, 90 },
+    { ParameterIds::modEnv, 508, 320, 90 },
+    { ParameterIds::mainFrequency, 668, 70, 144 },
+    { ParameterIds::mainResonance, 847, 70, 144 },
+} };
+
+// The order in which resized places the knobs.
+constexpr std::array<TalvorineComponent::Knob, TalvorineComponent::kNumKnobs> layoutOrder{
+    TalvorineComponent::speedKnob,       TalvorineComponent::syncSpeedKnob, TalvorineComponent::pattern1Knob,
+    TalvorineComponent::widthKnob,       TalvorineComponent::shapeKnob,     TalvorineComponent::pattern2Knob,
+    TalvorineComponent::envToKnob,       TalvorineComponent::envSpeedKnob,  TalvorineComponent::envSensKnob,
+    TalvorineComponent::colourKnob,      TalvorineComponent::slopeKnob,     TalvorineComponent::modPatternKnob,
+    TalvorineComponent::modEnvelopeKnob, TalvorineComponent::frequencyKnob, TalvorineComponent::resonanceKnob,
+};
+
+constexpr std::array<juce::Point<int>, 4> ledPlaces{ { { 72, 14 }, { 229, 14 }, { 348, 14 }, { 656, 14 } } };
+constexpr int kLedSize = 15;
+} // namespace
+
+TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
+    processor (owner), hiddenPanel (owner.parameters, knobs[speedKnob], knobs[syncSpeedKnob])
+{
+    hiddenPanelButtonLookAndFeel.pointsUp = true;
+    hiddenPanelButtonLookAndFeel.strokeWidth = 4.0f;
+
+    knobLookAndFeel.knobImage = vashel::gui::artwork::knob90();
+    mainKnobLookAndFeel.knobImage = vashel::gui::artwork::knob144();
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        auto& knob = knobs[k];
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 50, 20);
+        knob.setLookAndFeel (k == frequencyKnob || k == resonanceKnob ? &mainKnobLookAndFeel : &knobLookAndFeel);
+        knob.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        addAndMakeVisible (knob);
+    }
+
+    for (const auto k : { shapeKnob, syncSpeedKnob, pattern1Knob, pattern2Knob })
+        knobs[k].setPopupDisplayEnabled (true, false, this, kPopupHoverTimeoutMs);
+
+    for (size_t k = 0; k < knobs.size(); ++k)
+        sliderAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, knobPlaces[k].parameterId, knobs[k]);
+
+    for (auto& led : meterLeds)
+    {
+        led.rimColour = accentColour;
+        led.offColour = ledOffColour;
+        led.onColour = ledOnColour;
+        led.rimWidth = kLedRimWidth;
+        addAndMakeVisible (led);
+    }
+
+    startTimer (kMeterTimerIntervalMs);
+
+    hiddenPanelButtonLookAndFeel.colour = accentColour;
+    hiddenPanelButton.onClick = [this] { hiddenPanel.setVisible (true); };
+    hiddenPanelButton.setLookAndFeel (&hiddenPanelButtonLookAndFeel);
+    hiddenPanelButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (hiddenPanelButton);
+    addChildComponent (hiddenPanel);
+
+    logoButtonLookAndFeel.normalImage = vashel::gui::artwork::logoNormal();
+    logoButtonLookAndFeel.hoverImage = vashel::gui::artwork::logoHover();
+    logoButton.onClick = [this] { infoPanel.setVisible (true); };
+    logoButton.setLookAndFeel (&logoButtonLookAndFeel);
+    logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (logoButton);
+
+    infoPanel.setUp (JucePlugin_ManufacturerWebsite, JucePlugin_ManufacturerEmail, processor.getName(),
+                     JucePlugin_VersionString, kBuildId, vashel::gui::artwork::labelFont (kInfoFontHeight),
+                     vashel::gui::artwork::makerLogo());
+    infoPanel.setLookAndFeel (&infoPanelLookAndFeel);
+    addChildComponent (infoPanel);
+
+    panelArtwork = vashel::gui::artwork::mainPanel();
+}
+
+TalvorineComponent::~TalvorineComponent() = default;
+
+void TalvorineComponent::paint (juce::Graphics& g)
+{
+    if (panelArtwork != nullptr)
+        panelArtwork->drawWithin (g,
+                                  { 0.0f, 0.0f, static_cast<float> (kDesignWidth), static_cast<float> (kDesignHeight) },
+                                  juce::RectanglePlacement::stretchToFit, 1.0f);
+}
+
+void TalvorineComponent::resized()
+{
+    for (const auto k : layoutOrder)
+    {
+        const auto& place = knobPlaces[k];
+        knobs[k].setBounds (place.x, place.y, place.size, place.size);
+        if (k == syncSpeedKnob)
+            knobs[k].setVisible (false);
+    }
+
+    for (size_t i = 0; i < meterLeds.size(); ++i)
+        meterLeds[i].setBounds (ledPlaces[i].x, ledPlaces[i].y, kLedSize, kLedSize);
+
+    hiddenPanelButton.setBounds (814, 403, 25, 11);
+    hiddenPanel.setBounds (630, 226, 394, 206);
+    logoButton.setBounds (988, 12, 25, 20);
+    infoPanel.setBounds (0, 0, kDesignWidth, kDesignHeight);
+
+    hiddenPanel.applySpeedKnobSwitch();
+}
+
+void TalvorineComponent::updateMeters()
+{
+    for (size_t i = 0; i < meterLeds.size(); ++i)
+    {
+        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReadings[i].load (std::memory_order_relaxed));
+        meterLeds[i].repaint();
+    }
+}
+
+void TalvorineComponent::timerCallback()
+{
+    updateMeters();
+}

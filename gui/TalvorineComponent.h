@@ -1,0 +1,76 @@
+#pragma once
+
+#include "gui/InfoPanel.h"
+#include "gui/LookAndFeels.h"
+#include "gui/TalvorineHiddenPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class TalvorineAudioProcessor;
+
+// The main panel, always laid out in 1024 x 432 design units: the artwork,
+// fifteen knobs, four level LEDs, and the buttons that open the hidden and
+// the info panels.
+class TalvorineComponent final : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int kDesignWidth = 1024;
+    static constexpr int kDesignHeight = 432;
+    static constexpr int kMeterTimerIntervalMs = 33;
+    static constexpr int kNumKnobs = 15;
+
+    // Knobs in table order; the first two share one place.
+    enum Knob
+    {
+        speedKnob,
+        syncSpeedKnob,
+        shapeKnob,
+        pattern1Knob,
+        pattern2Knob,
+        widthKnob,
+        envToKnob,
+        envSpeedKnob,
+        envSensKnob,
+        colourKnob,
+        slopeKnob,
+        modPatternKnob,
+        modEnvelopeKnob,
+        frequencyKnob,
+        resonanceKnob
+    };
+
+    explicit TalvorineComponent (TalvorineAudioProcessor& processor);
+    ~TalvorineComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Copies the published level readings into the LEDs.
+    void updateMeters();
+
+    TalvorineAudioProcessor& processor;
+    juce::Colour accentColour{ 0xffffb82a };
+    juce::Colour ledOffColour{ 0xff323232 };
+    juce::Colour ledOnColour{ 0xffff4a51 };
+    vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
+    vashel::gui::DrawableKnobLookAndFeel mainKnobLookAndFeel;
+    vashel::gui::VButtonLookAndFeel hiddenPanelButtonLookAndFeel;
+    vashel::gui::LogoButtonLookAndFeel logoButtonLookAndFeel;
+    juce::TextButton hiddenPanelButton;
+    juce::TextButton logoButton;
+    std::array<juce::Slider, kNumKnobs> knobs;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumKnobs> sliderAttachments;
+    std::unique_ptr<juce::Drawable> panelArtwork;
+    std::array<vashel::gui::MeterLED, 4> meterLeds;
+    TalvorineHiddenPanel hiddenPanel;
+    vashel::gui::InfoPanelLookAndFeel infoPanelLookAndFeel;
+    vashel::gui::InfoPanel infoPanel;
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineComponent)
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "gui/LookAndFeels.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+// The secondary controls: input and output level, output 2's shift, drift and
+// the five switches. Its sync switch decides which of the main panel's two
+// speed knobs is shown.
+class TalvorineHiddenPanel final : public juce::Component
+{
+public:
+    TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters, juce::Slider& speedKnob,
+                          juce::Slider& syncSpeedKnob);
+    ~TalvorineHiddenPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Shows the free or the synced speed knob, following the sync switch.
+    void applySpeedKnobSwitch();
+
+    juce::Colour panelColour{ 0xffffb82a };
+    std::unique_ptr<juce::Drawable> panelArtwork;
+    vashel::gui::SliderLookAndFeel sliderLookAndFeel;
+    vashel::gui::ToggleButtonLookAndFeel toggleLookAndFeel;
+    vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
+    vashel::gui::VButtonLookAndFeel closeButtonLookAndFeel;
+    juce::TextButton closeButton;
+    juce::Slider inputLevel, outputLevel, shift, drift;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
+    juce::AudioProcessorValueTreeState& parameters;
+    juce::ToggleButton sync, flip1, flip2, envelopeFlip, harmonic;
+    juce::Slider& speedKnob;
+    juce::Slider& syncSpeedKnob;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineHiddenPanel)
+};
