@@ -2,7 +2,7 @@
 // from JUCE's stock ladder filter behind JUCE's 2x polyphase IIR
 // oversampling, on the same input in the same process.
 //
-//   talvorine-bench [SECONDS] [default|busy|reference]
+//   talvorine-bench [SECONDS] [default|busy|reference|silence]
 //
 // With a name, only that run is made (for counting it under callgrind; see
 // bench/count-instructions.sh).
@@ -142,7 +142,7 @@ void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-Figures runProcessor (const juce::AudioBuffer<float>& source, bool busy)
+Figures runProcessor (const juce::AudioBuffer<float>& source, bool busy, bool silent = false)
 {
     TalvorineAudioProcessor processor;
     if (busy)
@@ -154,6 +154,8 @@ Figures runProcessor (const juce::AudioBuffer<float>& source, bool busy)
     }
     processor.prepareToPlay (kRate, kBlockSize);
     auto input = source;
+    if (silent)
+        input.clear();
     juce::MidiBuffer midi;
     return measure (input, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 }
@@ -222,6 +224,7 @@ int main (int argc, char** argv)
         { "default", "Talvorine, default settings", [&] { return runProcessor (input, false); } },
         { "busy", "Talvorine, busy (res 1, 24 dB/oct)", [&] { return runProcessor (input, true); } },
         { "reference", "JUCE ladder + 2x polyphase IIR", [&] { return runReference (input); } },
+        { "silence", "Talvorine, busy, silent input", [&] { return runProcessor (input, true, true); } },
     };
 
     std::vector<Figures> figures;
@@ -234,7 +237,9 @@ int main (int argc, char** argv)
     }
 
     if (figures.size() == std::size (runs))
-        std::printf ("summary: busy %.0f cycles/sample, reference %.0f, ratio %.2f\n", figures[1].cyclesPerSample,
-                     figures[2].cyclesPerSample, figures[1].cyclesPerSample / figures[2].cyclesPerSample);
+        std::printf ("summary: busy %.0f cycles/sample, reference %.0f, ratio %.2f; silent/loud %.2f\n",
+                     figures[1].cyclesPerSample, figures[2].cyclesPerSample,
+                     figures[1].cyclesPerSample / figures[2].cyclesPerSample,
+                     figures[3].cyclesPerSample / figures[1].cyclesPerSample);
     return 0;
 }

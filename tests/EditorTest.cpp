@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
@@ -274,6 +275,7 @@ TEST_F (EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
         auto editor = openEditor();
         editor->mainPanel.updateMeters();
         dragTo (*editor, 512 + 10 * i, 432);
+        pumpMessages (5);
     }
 
     running.store (false);

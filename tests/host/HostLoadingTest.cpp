@@ -1,7 +1,10 @@
 // Loads the built VST3 and LV2 binaries through JUCE's hosting classes and
 // checks what a DAW would see.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "../MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,130 @@ TEST_P (HostLoadingTest, StateSurvivesAReload)
             << name;
         EXPECT_NEAR (parameter->getValue(), value, 0.001f) << name;
     }
+}
+
+TEST_P (HostLoadingTest, SurvivesRateAndBlockSizeChanges)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const std::pair<double, int> setups[] = { { 44100.0, 512 }, { 96000.0, 128 }, { 48000.0, 1000 }, { 22050.0, 64 } };
+    for (const auto& [rate, blockSize] : setups)
+    {
+        SCOPED_TRACE (rate);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 20; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, std::sin (0.01f * static_cast<float> (b * blockSize + i)));
+            instance->processBlock (buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+        }
+        EXPECT_EQ (instance->getLatencySamples(), rate < 88200.0 ? 4 : 0);
+    }
+}
+
+TEST_P (HostLoadingTest, EditorOpensAndClosesRepeatedly)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->hasEditor());
+    for (int i = 0; i < 10; ++i)
+    {
+        // Shown in a window of its own, as a DAW shows it.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("Talvorine", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        pumpMessages (100);
+        EXPECT_GE (editor->getWidth(), 512);
+        EXPECT_GE (editor->getHeight(), 216);
+        window.clearContentComponent();
+        instance->editorBeingDeleted (editor.get());
+    }
+}
+
+// The formats add nothing to the sound: a loaded binary renders exactly what
+// the plug-in's own code renders in process (the command-line renderer) for
+// the same settings, input and block size.
+TEST_P (HostLoadingTest, RendersLikeTheProcessorItself)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 480;
+    const juce::File folder = juce::File::createTempFile ("talvorine-render-compare");
+    folder.createDirectory();
+    const auto inputFile = folder.getChildFile ("input.wav");
+    const auto referenceFile = folder.getChildFile ("reference.wav");
+
+    juce::AudioBuffer<float> input (2, static_cast<int> (rate));
+    juce::Random random (9);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (
+                c, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f) + 0.4f * std::sin (0.003f * static_cast<float> (i)));
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (inputFile.createOutputStream().release(), rate, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
+    }
+
+    // Name, plain value and the normalised value a host would send.
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double plain, normalised;
+    } settings[] = { { "MAINResonance", "MAIN Resonance", 0.8, 0.8 },
+                     { "TONESlope", "TONE Slope", 3.0, 1.0 },
+                     { "PTNShape", "PTN Shape", 4.0, 4.0 / 6.0 },
+                     { "Drift", "MAIN Drift", 0.5, 0.5 },
+                     { "ENVSens", "ENV Sens", 0.4, 0.4 } };
+
+    juce::StringArray command{ TALVORINE_RENDER, inputFile.getFullPathName(),
+                               "--output",       referenceFile.getFullPathName(),
+                               "--block",        juce::String (blockSize) };
+    for (const auto& s : settings)
+        command.addArray ({ "--param", juce::String (s.id) + "=" + juce::String (s.plain) });
+    juce::ChildProcess renderer;
+    ASSERT_TRUE (renderer.start (command));
+    const auto rendererOutput = renderer.readAllProcessOutput();
+    ASSERT_EQ (renderer.getExitCode(), 0u) << rendererOutput;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (referenceFile));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> reference (2, input.getNumSamples());
+    reader->read (&reference, 0, reference.getNumSamples(), 0, true, true);
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    for (const auto& s : settings)
+        findParameter (*instance, s.name)->setValueNotifyingHost (static_cast<float> (s.normalised));
+    instance->prepareToPlay (rate, blockSize);
+    auto hosted = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < hosted.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (hosted.getArrayOfWritePointers(), 2, start,
+                                        std::min (blockSize, hosted.getNumSamples() - start));
+        instance->processBlock (block, midi);
+    }
+
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < hosted.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (hosted.getSample (c, i) - reference.getSample (c, i)));
+    EXPECT_EQ (largest, 0.0f);
+    EXPECT_GT (reference.getRMSLevel (0, 0, reference.getNumSamples()), 0.01f);
+    folder.deleteRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostLoadingTest,
