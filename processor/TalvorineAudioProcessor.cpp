@@ -1,6 +1,7 @@
 #include "processor/TalvorineAudioProcessor.h"
 
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
+#include "processor/PlainNumber.h"
 
 #include <cmath>
 
@@ -27,16 +28,6 @@ bool isUsableHostRate (double rate)
     return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
 }
 
-// Accepts only plain decimal numbers: anything else in a stored value is
-// treated as unreadable rather than guessed at.
-bool parseStoredValue (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
-}
 } // namespace
 
 TalvorineAudioProcessor::TalvorineAudioProcessor() :
@@ -159,7 +150,7 @@ void TalvorineAudioProcessor::setStateInformation (const void* data, int sizeInB
     {
         auto* parameter = parameters.getParameter (entry->getStringAttribute ("id"));
         double value = 0.0;
-        if (parameter == nullptr || ! parseStoredValue (entry->getStringAttribute ("value"), value))
+        if (parameter == nullptr || ! parsePlainNumber (entry->getStringAttribute ("value"), value))
             continue;
 
         const auto& range = parameter->getNormalisableRange();

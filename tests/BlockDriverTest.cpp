@@ -1,3 +1,4 @@
+#include "ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -8,12 +9,6 @@
 
 namespace
 {
-void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double rate, float amplitude = 0.25f)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);

@@ -1,4 +1,5 @@
 #include "MessagePump.h"
+#include "ParameterAccess.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
@@ -10,17 +11,6 @@
 
 namespace
 {
-void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
-float plainValue (TalvorineAudioProcessor& processor, const char* id)
-{
-    return processor.parameters.getRawParameterValue (id)->load();
-}
-
 // Keeps the settings file in a folder of its own, never the user's.
 class EditorTest : public testing::Test
 {

@@ -1,3 +1,4 @@
+#include "ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -9,14 +10,8 @@ std::vector<float> plainValues (TalvorineAudioProcessor& processor)
 {
     std::vector<float> values;
     for (const auto* id : ParameterIds::all)
-        values.push_back (processor.parameters.getRawParameterValue (id)->load());
+        values.push_back (plainValue (processor, id));
     return values;
-}
-
-void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 juce::MemoryBlock stateOf (TalvorineAudioProcessor& processor)

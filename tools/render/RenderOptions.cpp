@@ -1,22 +1,15 @@
 #include "RenderOptions.h"
 
+#include "processor/PlainNumber.h"
+
 #include <cmath>
 
 namespace
 {
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-    value = trimmed.getDoubleValue();
-    return std::isfinite (value);
-}
-
 juce::String parseBoundedNumber (const juce::String& option, const juce::String& text, double low, double high,
                                  double& value)
 {
-    if (! parseNumber (text, value) || value < low || value > high)
+    if (! parsePlainNumber (text, value) || value < low || value > high)
         return option + " needs a number from " + juce::String (low) + " to " + juce::String (high) + ", not '" + text +
                "'";
     return {};
@@ -76,7 +69,7 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             {
                 const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
                 const auto text = value.fromFirstOccurrenceOf ("=", false, false);
-                if (id.isEmpty() || ! value.contains ("=") || ! parseNumber (text, number))
+                if (id.isEmpty() || ! value.contains ("=") || ! parsePlainNumber (text, number))
                     error = argument + " needs ID=VALUE with a number, not '" + value + "'";
                 else
                     options.parameterValues.emplace_back (id, number);
