@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 std::vector<float> plainValues (TalvorineAudioProcessor& processor)
@@ -125,8 +127,10 @@ TEST_F (ProcessorStateTest, RestoresWhatItCanReadAndClampsToRanges)
     auto expected = before;
     const auto indexOf = [] (const char* id)
     {
-        return static_cast<size_t> (std::find (ParameterIds::all.begin(), ParameterIds::all.end(), id) -
-                                    ParameterIds::all.begin());
+        // By text: the same literal may sit at two addresses.
+        const auto found = std::find_if (ParameterIds::all.begin(), ParameterIds::all.end(),
+                                         [id] (const char* candidate) { return std::strcmp (candidate, id) == 0; });
+        return static_cast<size_t> (found - ParameterIds::all.begin());
     };
     expected[indexOf (ParameterIds::mainFrequency)] = 1.0f;
     expected[indexOf (ParameterIds::ptnShape)] = 0.0f;
