@@ -1,18 +1,37 @@
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 
 #include "processor/TalvorineAudioProcessor.h"
+#include "processor/Utf8Check.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int kSaveDelayMs = 3000;
+constexpr juce::int64 kLargestSettingsFile = 1 << 20;
+
+// A settings file that is not valid UTF-8 text is unreadable, and JUCE's
+// parser must not see it: it is removed, as it holds nothing that could be
+// read. Returns false if such a file stays behind.
+bool discardUnreadable (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return true;
+    juce::MemoryBlock content;
+    const bool readable = file.getSize() <= kLargestSettingsFile && file.loadFileAsData (content) &&
+                          (content.isEmpty() || isValidUtf8 (content.getData(), static_cast<int> (content.getSize())));
+    return readable || file.deleteFile();
+}
 } // namespace
 
 WrappedTalvorineAudioProcessorEditor::WrappedTalvorineAudioProcessorEditor (TalvorineAudioProcessor& owner) :
     juce::AudioProcessorEditor (owner), mainPanel (owner)
 {
     addAndMakeVisible (mainPanel);
+    auto options = settingsOptions();
+    const auto sharedFile = options.getDefaultFile();
+    options.commonToAllUsers = false;
+    settingsUsable = discardUnreadable (sharedFile) && discardUnreadable (options.getDefaultFile());
     settings.setStorageParameters (settingsOptions());
 
     auto* limits = getConstrainer();
@@ -61,7 +80,7 @@ double WrappedTalvorineAudioProcessorEditor::usableScale (double stored) noexcep
 juce::PropertiesFile* WrappedTalvorineAudioProcessorEditor::settingsFile()
 {
     // Falls back to the user's own file when the shared one cannot be written.
-    return settings.getCommonSettings (true);
+    return settingsUsable ? settings.getCommonSettings (true) : nullptr;
 }
 
 void WrappedTalvorineAudioProcessorEditor::resized()

@@ -36,6 +36,10 @@ public:
     juce::ApplicationProperties settings;
 
 private:
+    // False when an unreadable settings file could not be removed: the
+    // editor then neither reads nor writes its scale.
+    bool settingsUsable = true;
+
     juce::PropertiesFile* settingsFile();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WrappedTalvorineAudioProcessorEditor)

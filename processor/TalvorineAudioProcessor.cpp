@@ -2,6 +2,7 @@
 
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/PlainNumber.h"
+#include "processor/Utf8Check.h"
 
 #include <cmath>
 
@@ -28,6 +29,17 @@ bool isUsableHostRate (double rate)
     return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
 }
 
+// The text of a state block in JUCE's binary XML form (a magic number, the
+// text's byte count, the text) must be valid UTF-8 before it is parsed.
+bool holdsValidText (const void* data, int sizeInBytes)
+{
+    constexpr int kHeaderBytes = 8;
+    if (sizeInBytes <= kHeaderBytes)
+        return false;
+    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    return isValidUtf8 (juce::addBytesToPointer (data, kHeaderBytes),
+                        juce::jmin (sizeInBytes - kHeaderBytes, declared));
+}
 } // namespace
 
 TalvorineAudioProcessor::TalvorineAudioProcessor() :
@@ -139,7 +151,7 @@ void TalvorineAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TalvorineAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || ! holdsValidText (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

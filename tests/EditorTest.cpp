@@ -128,6 +128,20 @@ TEST_F (EditorTest, StoredScalesOpenAtTheirSizeAndBadOnesAtAUsableOne)
     EXPECT_EQ (again->getHeight(), 259);
 }
 
+TEST_F (EditorTest, SettingsThatAreNotTextAreDiscarded)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    const char notText[] = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scaleFactor\" val=\"0.5\"/>\xc9";
+    ASSERT_TRUE (settingsFile().replaceWithData (notText, sizeof (notText) - 1));
+
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), 1024);
+        EXPECT_EQ (editor->getHeight(), 432);
+    }
+    EXPECT_EQ (storedScale(), 1.0); // a fresh file took its place
+}
+
 TEST_F (EditorTest, KnobsAndParametersFollowEachOther)
 {
     auto editor = openEditor();

@@ -23,6 +23,21 @@ juce::MemoryBlock stateOf (TalvorineAudioProcessor& processor)
     return block;
 }
 
+juce::MemoryBlock fromBase64 (const char* text)
+{
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (text);
+    return block;
+}
+
+// A valid state whose last text byte starts a two-byte character that never comes.
+juce::MemoryBlock withBrokenLastCharacter (const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock broken (state);
+    broken[broken.getSize() - 2] = static_cast<char> (0xc9);
+    return broken;
+}
+
 juce::MemoryBlock blockFromXml (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -93,6 +108,8 @@ TEST_F (ProcessorStateTest, UnreadableBlocksChangeNothing)
         { "noise", noise },
         { "plain text", juce::MemoryBlock ("<Talvorine/>", 12) },
         { "another plug-in", blockFromXml (R"(<Other><PARAM id="MAINFrequency" value="0.9"/></Other>)") },
+        { "text that is not UTF-8 (found by fuzzing)", fromBase64 ("VkMyIckeJwA8tMk=") },
+        { "a good block ending in a broken character", withBrokenLastCharacter (saved) },
     };
 
     for (const auto& c : cases)

@@ -29,6 +29,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-asan --parallel "$(nproc)" --target talvorine_tests talvorine_fuzz_state talvorine_fuzz_settings
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside system libraries that are not ours to fix.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt
 "${runner[@]}" build-asan/tests/talvorine_tests --gtest_brief=1
 
 echo "== Fuzzing for ${fuzz_seconds} s each"
