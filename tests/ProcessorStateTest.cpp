@@ -1,6 +1,7 @@
 #include "ParameterAccess.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
+#include "processor/Utf8Check.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,10 @@ TEST_F (ProcessorStateTest, UnreadableBlocksChangeNothing)
         { "plain text", juce::MemoryBlock ("<Talvorine/>", 12) },
         { "another plug-in", blockFromXml (R"(<Other><PARAM id="MAINFrequency" value="0.9"/></Other>)") },
         { "text that is not UTF-8 (found by fuzzing)", fromBase64 ("VkMyIckeJwA8tMk=") },
+        { "a lead byte without its continuation (found by fuzzing)",
+          fromBase64 (
+              "VkMyIVYKCi8KPApERERCRERERERERERERERJST5JLCwsLCwsLCwsLCwsLCwsRERESUlERD5JLCw8CkRERERESUk+ST4sLCzeLCxJPkks"
+              "LCzx8fHx8fHxClZDNCF6CjwvCkREREwKIVZDMiFWCgovCjzsCkRERERECgpEREREREREREREREE+") },
         { "a good block ending in a broken character", withBrokenLastCharacter (saved) },
     };
 
@@ -156,4 +161,27 @@ TEST_F (ProcessorStateTest, RestoresWhatItCanReadAndClampsToRanges)
     const auto restored = plainValues (processor);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (restored[i], expected[i], 1.0e-6f) << ParameterIds::all[i];
+}
+
+TEST (Utf8CheckTest, AcceptsOnlyStrictUtf8)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        { "ascii", "<Talvorine/>", true },
+        { "two-byte", "caf\xc3\xa9", true },
+        { "four-byte", "\xf0\x9f\x8e\xb5", true },
+        { "lead byte at the end", "abc\xc9", false },
+        { "lead byte before ascii", "\xde,", false },
+        { "lone continuation", "\x80", false },
+        { "overlong", "\xc0\xaf", false },
+        { "surrogate", "\xed\xa0\x80", false },
+        { "beyond unicode", "\xf4\x90\x80\x80", false },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isValidUtf8 (c.bytes.data(), static_cast<int> (c.bytes.size())), c.valid) << c.name;
 }
