@@ -50,6 +50,7 @@ target_sources(Talvorine PRIVATE
     processor/BlockDriver.cpp
     processor/ParameterLayout.cpp
     processor/ParameterSmoother.cpp
+    processor/SimpleXml.cpp
     processor/TalvorineAudioProcessor.cpp)
 
 target_include_directories(Talvorine PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -2,6 +2,7 @@
 
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/PlainNumber.h"
+#include "processor/SimpleXml.h"
 #include "processor/Utf8Check.h"
 
 #include <cmath>
@@ -29,16 +30,18 @@ bool isUsableHostRate (double rate)
     return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
 }
 
-// The text of a state block in JUCE's binary XML form (a magic number, the
-// text's byte count, the text) must be valid UTF-8 before it is parsed.
-bool holdsValidText (const void* data, int sizeInBytes)
+// The XML text of a state block in JUCE's binary form: a magic number, the
+// text's byte count, the text. Empty unless it is all there and valid UTF-8.
+std::string_view stateText (const void* data, int sizeInBytes)
 {
+    constexpr juce::uint32 kMagic = 0x21324356;
     constexpr int kHeaderBytes = 8;
-    if (sizeInBytes <= kHeaderBytes)
-        return false;
+    if (data == nullptr || sizeInBytes <= kHeaderBytes || juce::ByteOrder::littleEndianInt (data) != kMagic)
+        return {};
     const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    return isValidUtf8 (juce::addBytesToPointer (data, kHeaderBytes),
-                        juce::jmin (sizeInBytes - kHeaderBytes, declared));
+    const int length = juce::jmin (sizeInBytes - kHeaderBytes, declared);
+    const auto* text = static_cast<const char*> (data) + kHeaderBytes;
+    return isValidUtf8 (text, length) ? std::string_view (text, static_cast<size_t> (length)) : std::string_view();
 }
 } // namespace
 
@@ -151,18 +154,19 @@ void TalvorineAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TalvorineAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || ! holdsValidText (data, sizeInBytes))
+    SimpleXmlDocument document;
+    if (! readSimpleXml (stateText (data, sizeInBytes), document) ||
+        document.root.tag != parameters.state.getType().toString().toStdString())
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
-        return;
-
-    for (const auto* entry : xml->getChildWithTagNameIterator ("PARAM"))
+    for (const auto& entry : document.children)
     {
-        auto* parameter = parameters.getParameter (entry->getStringAttribute ("id"));
+        const auto* id = entry.attribute ("id");
+        const auto* text = entry.attribute ("value");
+        auto* parameter =
+            entry.tag == "PARAM" && id != nullptr ? parameters.getParameter (juce::String (*id)) : nullptr;
         double value = 0.0;
-        if (parameter == nullptr || ! parsePlainNumber (entry->getStringAttribute ("value"), value))
+        if (parameter == nullptr || text == nullptr || ! parsePlainNumber (juce::String (*text), value))
             continue;
 
         const auto& range = parameter->getNormalisableRange();

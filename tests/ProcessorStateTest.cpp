@@ -110,6 +110,8 @@ TEST_F (ProcessorStateTest, UnreadableBlocksChangeNothing)
         { "plain text", juce::MemoryBlock ("<Talvorine/>", 12) },
         { "another plug-in", blockFromXml (R"(<Other><PARAM id="MAINFrequency" value="0.9"/></Other>)") },
         { "text that is not UTF-8 (found by fuzzing)", fromBase64 ("VkMyIckeJwA8tMk=") },
+        { "markup that kept a general XML parser looping (found by fuzzing)",
+          fromBase64 ("VkMyIVUKLwo8REQ+SSwhVgoKLwo8SUREREQsLElWQzIhVgoKLzw/Pjw/PkkvCjxERDxEREkKOwBAMiE=") },
         { "a lead byte without its continuation (found by fuzzing)",
           fromBase64 (
               "VkMyIVYKCi8KPApERERCRERERERERERERERJST5JLCwsLCwsLCwsLCwsLCwsRERESUlERD5JLCw8CkRERERESUk+ST4sLCzeLCxJPkks"
