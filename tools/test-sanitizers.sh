@@ -37,7 +37,7 @@ echo "== Fuzzing for ${fuzz_seconds} s each"
 for target in state settings; do
     corpus="build-asan/fuzz-corpus-$target"
     mkdir -p "$corpus"
-    "build-asan/tests/fuzz/talvorine_fuzz_$target" -max_total_time="$fuzz_seconds" -max_len=65536 \
+    "build-asan/tests/fuzz/talvorine_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
         -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
 done
 

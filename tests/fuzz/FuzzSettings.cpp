@@ -8,12 +8,15 @@
 
 namespace
 {
+// Both live until the process ends: JUCE's own statics go before any static
+// of ours could be destroyed, and libFuzzer leaves by calling exit.
+juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
 TalvorineAudioProcessor* processor = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
     const auto folder = juce::File::createTempFile ("talvorine-fuzz-settings");
     folder.createDirectory();
     WrappedTalvorineAudioProcessorEditor::settingsFolderOverride() = folder;
