@@ -37,11 +37,25 @@ float stepValue (const StepPattern& pattern, float stepPhase, bool flip)
     return flip ? 1.0f - value : value;
 }
 
-float positionInStep (float stepPhase)
+// The fraction of a non-negative value, exactly as fmod (value, 1) gives it:
+// value - trunc (value) loses nothing for floats. Phases stay far inside the
+// 32-bit range.
+float fractionOf (float value) noexcept
 {
-    return std::fmod (std::fmod (stepPhase, 1.0f) + 1.0f, 1.0f);
+    return value - static_cast<float> (static_cast<std::int32_t> (value));
 }
 } // namespace
+
+float positionInStep (float stepPhase) noexcept
+{
+    // fmod (fmod (x, 1) + 1, 1) without the library calls: the inner fmod is
+    // x - trunc (x), and the sum lies in 0..2, where the outer one is a
+    // subtraction. Both are exact, so the result is the same to the bit.
+    const float shifted = (stepPhase - static_cast<float> (static_cast<std::int32_t> (stepPhase))) + 1.0f;
+    if (shifted >= 2.0f)
+        return 0.0f;
+    return shifted >= 1.0f ? shifted - 1.0f : shifted;
+}
 
 StepPatternTable makeStepPatternTable()
 {
@@ -91,7 +105,7 @@ float PatternWaveform::render (float x, RandomSource& randomSource) noexcept
     {
     case triangle:
     {
-        const float h = std::fmod (x + o + 0.75f, 1.0f);
+        const float h = fractionOf (x + o + 0.75f);
         return std::abs (2.0f * h - 1.0f) * 2.0f - 1.0f;
     }
     case sawtooth:

@@ -15,6 +15,10 @@ using StepPatternTable = std::array<StepPattern, kNumStepPatterns>;
 // The thirteen rhythms offered by the pattern choices, "1" to "13".
 StepPatternTable makeStepPatternTable();
 
+// Position 0..1 inside the step that a phase falls in, also for negative
+// phases: fmod (fmod (phase, 1) + 1, 1) in single precision.
+float positionInStep (float stepPhase) noexcept;
+
 // Uniform random values for the RANDOM waveform. Each modulator owns one, so
 // instances share nothing and the audio thread never locks.
 struct RandomSource

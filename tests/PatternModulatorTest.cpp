@@ -1,5 +1,7 @@
 #include "dsp/PatternModulator.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +45,25 @@ PatternSettings settingsWith (int pattern1, int pattern2, int shape = PatternWav
     return settings;
 }
 } // namespace
+
+TEST (PatternModulatorTest, PositionInStepEqualsTheDoubleFmodToTheBit)
+{
+    const auto reference = [] (float x) { return std::fmod (std::fmod (x, 1.0f) + 1.0f, 1.0f); };
+    std::vector<float> phases{ 0.0f,        -0.0f,        1.0f,    -1.0f,      0.5f,       -0.5f,
+                               0.99999994f, -0.99999994f, 1.0e-9f, -1.0e-9f,   2.9999998f, -2.9999998f,
+                               65536.004f,  -65536.004f,  1.0e8f,  99999992.0f };
+    juce::Random random (5);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float magnitude = std::pow (10.0f, random.nextFloat() * 16.0f - 8.0f);
+        phases.push_back ((random.nextBool() ? 1.0f : -1.0f) * std::min (magnitude, 1.0e8f));
+    }
+    for (float x = -4.0f; x < 4.0f; x = std::nextafter (x, 5.0f) + 0.0001f)
+        phases.push_back (x);
+
+    for (const float x : phases)
+        ASSERT_EQ (positionInStep (x), reference (x)) << x;
+}
 
 TEST (PatternWaveformTest, ShapesAtKnownPositions)
 {
