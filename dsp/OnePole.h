@@ -8,6 +8,18 @@ inline constexpr float kTwoPi = 6.2831855f;
 // making it unstable.
 float onePoleCoefficient (float cutoffHz, float rate);
 
+// Runs a one-pole low-pass over values in place, starting from state, and
+// returns the state it ends in.
+inline float smoothInPlace (float state, float coefficient, float* values, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        state = state + (values[i] - state) * coefficient;
+        values[i] = state;
+    }
+    return state;
+}
+
 // A one-pole low-pass state with its rate and coefficient: the DC blocker's
 // lanes and the meter followers.
 struct OnePoleFollower

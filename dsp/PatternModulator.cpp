@@ -214,14 +214,7 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
 
 void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)
 {
-    for (auto [output, k] : { std::pair{ output1, 0 }, std::pair{ output2, 1 } })
-    {
-        float s = outputSmoothingState[static_cast<size_t> (k)];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            s = s + (output[i] - s) * outputSmoothingCoefficient;
-            output[i] = s;
-        }
-        outputSmoothingState[static_cast<size_t> (k)] = s;
-    }
+    auto& [state1, state2] = outputSmoothingState;
+    state1 = smoothInPlace (state1, outputSmoothingCoefficient, output1, numSamples);
+    state2 = smoothInPlace (state2, outputSmoothingCoefficient, output2, numSamples);
 }

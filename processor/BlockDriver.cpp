@@ -35,13 +35,7 @@ float rootMeanSquare (const float* values, int numSamples)
 
 void runFollower (OnePoleFollower& follower, float* values, int numSamples)
 {
-    float s = follower.state;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        s = s + (values[i] - s) * follower.coefficient;
-        values[i] = s;
-    }
-    follower.state = s;
+    follower.state = smoothInPlace (follower.state, follower.coefficient, values, numSamples);
 }
 
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
