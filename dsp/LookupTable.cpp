@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float lookup (const LookupTable& table, float x) noexcept
-{
-    const float y = 100.0f * x;
-    const int i = std::clamp (static_cast<int> (std::floor (y)), 0, 100);
-    const int j = i < 100 ? i + 1 : 100;
-    const float f = y - static_cast<float> (i);
-    return f * table[static_cast<size_t> (j)] + (1.0f - f) * table[static_cast<size_t> (i)];
-}
-
 namespace
 {
 template <typename Curve> LookupTable makeRoundedTable (Curve curve)

@@ -6,6 +6,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,6 +41,9 @@ void runFollower (OnePoleFollower& follower, float* values, int numSamples)
 
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
+    // A settled smoother's ramp holds its target: unity changes nothing.
+    if (! smoother.active && juce::exactlyEqual (smoother.target, 1.0f))
+        return;
     for (int i = 0; i < numSamples; ++i)
         lane[i] *= smoother.ramp[static_cast<size_t> (i)];
 }
@@ -91,7 +95,6 @@ void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 
     updateTransport();
-    scratch.clear();
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
     const bool envelopeFlip = isOn (values[id::envFlipIndex]);
@@ -153,7 +156,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     for (int i = 0; i < n; ++i)
         s.envelope[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
-    s.envelopeLevel = s.envelope;
+    std::copy_n (s.envelope.begin(), n, s.envelopeLevel.begin());
 
     const ModulationRamps ramps{ ptnSpeedSmoother.ramp.data(),  ptnEnvToSmoother.ramp.data(),
                                  envSensSmoother.ramp.data(),   modPtnSmoother.ramp.data(),
@@ -165,8 +168,8 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     patternModulator.advance (s.stepRates.data(), s.phases.data(), n);
     patternModulator.render (s.phases.data(), s.cutoff1.data(), s.cutoff2.data(), n);
     patternModulator.smoothOutputs (s.cutoff1.data(), s.cutoff2.data(), n);
-    s.patternLevel1 = s.cutoff1;
-    s.patternLevel2 = s.cutoff2;
+    std::copy_n (s.cutoff1.begin(), n, s.patternLevel1.begin());
+    std::copy_n (s.cutoff2.begin(), n, s.patternLevel2.begin());
 
     computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
                     lane1.data(), ramps, harmonic, n);

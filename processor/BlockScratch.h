@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <type_traits>
 
 // Largest number of internal samples handled at once: every smoother ramp
 // covers a whole chunk.
@@ -26,12 +24,11 @@ template <typename ChunkFunction> void forEachChunk (int numSamples, int oversam
 }
 
 // Working arrays of one audio call, preallocated with the processor so that
-// the audio thread never allocates and never needs a large stack.
+// the audio thread never allocates and never needs a large stack. Every stage
+// writes the first n entries of its arrays before anything reads them.
 struct BlockScratch
 {
     using Array = std::array<float, kChunkCapacity>;
-
-    void clear() noexcept;
 
     std::array<Array, 2> lanes{};
     Array phases{};
@@ -46,10 +43,3 @@ struct BlockScratch
     Array envelopeLevel{};
     Array inputLevel{};
 };
-
-static_assert (std::is_trivially_copyable_v<BlockScratch>);
-
-inline void BlockScratch::clear() noexcept
-{
-    std::memset (static_cast<void*> (this), 0, sizeof (BlockScratch));
-}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 TEST (LookupTableTest, TablesHoldTheirRoundedEntries)
 {
     const struct
@@ -55,4 +59,29 @@ TEST (LookupTableTest, InterpolatesAndHoldsTheEnds)
     };
     for (const auto& c : cases)
         EXPECT_NEAR (lookup (cutoffTable, c.x), c.expected, c.expected * 1.0e-5f + 1.0e-4f) << c.x;
+}
+
+// The inline index must stay the clamped floor of the library version, also
+// for the negative and large controls that extrapolate or hold the end.
+TEST (LookupTableTest, IndexIsTheClampedFloorToTheBit)
+{
+    const auto reference = [] (const LookupTable& table, float x)
+    {
+        const float y = 100.0f * x;
+        const int i = std::clamp (static_cast<int> (std::floor (y)), 0, 100);
+        const int j = i < 100 ? i + 1 : 100;
+        const float f = y - static_cast<float> (i);
+        return f * table[static_cast<size_t> (j)] + (1.0f - f) * table[static_cast<size_t> (i)];
+    };
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> control (-1.0f, 3.0f);
+    for (int n = 0; n < 100000; ++n)
+    {
+        const float x = control (random) * (n % 2 == 0 ? 1.0f : 0.01f);
+        for (const auto* table : { &cutoffTable, &stepRateTable })
+            ASSERT_EQ (lookup (*table, x), reference (*table, x)) << x;
+    }
+    for (const float x : { -0.01f, -0.0f, 0.0099999f, 0.01f, 0.99f, 0.9999999f, 1.0f, 1.0000001f, 3.0f })
+        EXPECT_EQ (lookup (cutoffTable, x), reference (cutoffTable, x)) << x;
 }
