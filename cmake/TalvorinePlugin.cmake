@@ -41,6 +41,7 @@ target_sources(Talvorine PRIVATE
     dsp/ModulationRouting.cpp
     dsp/OnePole.cpp
     dsp/PatternModulator.cpp
+    dsp/StereoFilter.cpp
     gui/Artwork.cpp
     gui/InfoPanel.cpp
     gui/LookAndFeels.cpp

@@ -1,5 +1,7 @@
 #include "dsp/FilterEngine.h"
 
+#include "dsp/LadderKernel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ constexpr float kMinimumOversampledRate = 88200.0f;
 // Anti-alias edges relative to the engine rate: 20000 and 22049 Hz at 44100 Hz.
 constexpr float kPassEdgeRatio = 0.45351473f;
 constexpr float kStopEdgeRatio = 0.49997732f;
-constexpr float kPi = 3.1415927f;
 
 constexpr int kColourRows = 5;
 constexpr int kSlopeColumns = 4;
@@ -85,49 +86,18 @@ void FilterEngine::prepare (float rate)
     downsampler.design (oversampledRate, passEdge, stopEdge);
 
     subSamples.resize (subSampleCount, 0.0f);
+    chunkBuffer.resize (static_cast<size_t> (kRampCapacity) * subSampleCount);
 }
 
-void FilterEngine::process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept
+void FilterEngine::advanceSmoothers (int numSamples) noexcept
 {
     feedback.process (numSamples);
     for (auto& weight : weights)
         weight.process (numSamples);
+}
 
-    const auto factor = static_cast<float> (subSampleCount);
-    auto& s = stageState;
-    auto& y = stageOut;
-
-    for (size_t i = 0; i < static_cast<size_t> (std::max (numSamples, 0)); ++i)
-    {
-        const float g = (cutoffs[i] * kPi) * inverseOversampledRate;
-        const float k = feedback.ramp[i];
-        const float w0 = weights[0].ramp[i], w1 = weights[1].ramp[i], w2 = weights[2].ramp[i], w3 = weights[3].ramp[i],
-                    w4 = weights[4].ramp[i];
-
-        const float g2 = g * g, g3 = g2 * g, g4 = g3 * g;
-        const float a = 1.0f + g, a2 = a * a, a3 = a2 * a;
-        const float delta = a2 * a2 + k * g4;
-        const float inputSample = input[i];
-
-        for (size_t j = 0; j < subSampleCount; ++j)
-        {
-            const float stuffed = j == 0 ? factor * inputSample : 0.0f;
-            const auto x = static_cast<float> (upsampler.processSample (stuffed));
-
-            // Exact simultaneous solution of the four zero-delay stages from the old states.
-            y[3] = (g4 * x - g3 * s[0] + g2 * a * s[1] - g * a2 * s[2] + a3 * s[3]) / delta;
-            const float u1 = x - k * y[3];
-            y[0] = (s[0] - g * u1) / a;
-            y[1] = (s[1] - g * y[0]) / a;
-            y[2] = (s[2] - g * y[1]) / a;
-
-            for (size_t n = 0; n < 4; ++n)
-                s[n] = outputScale * (std::tanh (drive * (2.0f * y[n] - s[n]) + bias) - biasOffset);
-
-            const float mixed = w0 * x + w1 * y[0] + w2 * y[1] + w3 * y[2] + w4 * y[3];
-            subSamples[j] = static_cast<float> (downsampler.processSample (mixed));
-        }
-
-        output[i] = subSamples[0];
-    }
+void FilterEngine::process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept
+{
+    advanceSmoothers (numSamples);
+    LadderKernel<MonoLanes>::process ({ this }, { input }, { output }, { cutoffs }, numSamples, chunkBuffer.data());
 }

@@ -24,8 +24,12 @@ struct FilterEngine
     void prepare (float rate);
 
     // Filters numSamples (at most kRampCapacity) samples with one cutoff in Hz
-    // per sample. input and output may be the same array.
+    // per sample. input and output may be the same array. This is the
+    // reference form of the signal path, with the library tanh; StereoFilter
+    // runs two engines at once.
     void process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept;
+    // Steps the feedback and weight glides once per input sample.
+    void advanceSmoothers (int numSamples) noexcept;
 
     float inverseOversampledRate = 1.0f / 44100.0f;
     float oversampledRate = 44100.0f;
@@ -41,4 +45,6 @@ struct FilterEngine
     AntiAliasFilter downsampler;
     std::vector<float> subSamples;
     std::uint64_t subSampleCount = 1;
+    // One chunk at the oversampled rate, rewritten in place by each stage.
+    std::vector<double> chunkBuffer;
 };

@@ -179,8 +179,8 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     for (int i = 0; i < n; ++i)
         s.inputLevel[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
 
-    filterEngines[0].process (lane0.data(), lane0.data(), s.cutoff1.data(), n);
-    filterEngines[1].process (lane1.data(), lane1.data(), s.cutoff2.data(), n);
+    stereoFilter.process (filterEngines[0], filterEngines[1], lane0.data(), lane1.data(), s.cutoff1.data(),
+                          s.cutoff2.data(), n);
 
     for (size_t c = 0; c < 2; ++c)
     {

@@ -81,6 +81,7 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 
     for (auto& engine : filterEngines)
         engine.prepare (internalRate);
+    stereoFilter.prepare (filterEngines[0]);
 
     dcBlocker.prepare (internalRate);
     for (auto& follower : levelFollowers)

@@ -5,6 +5,7 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/OnePole.h"
 #include "dsp/PatternModulator.h"
+#include "dsp/StereoFilter.h"
 #include "processor/BlockScratch.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterSmoother.h"
@@ -65,6 +66,7 @@ public:
     EnvelopeFollower envelopeFollower;
     PatternModulator patternModulator;
     std::array<FilterEngine, 2> filterEngines;
+    StereoFilter stereoFilter;
     DcBlocker dcBlocker;
     std::array<std::atomic<float>, kNumMeters> meterReadings{};
     std::array<OnePoleFollower, kNumMeters> levelFollowers;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dsp/Simd.h"
+
+// tanh of four floats to within two units in the last place (one below
+// |x| = 1, where the ladder's states mostly live), free of library calls.
+// A rational function gives h = tanh (x / 2) as x/2 plus a small correction,
+// and tanh x = 2h - 2h * h^2 / (1 + h^2) finishes it; both forms add their
+// rounding only to small terms, so arguments near zero, such as the ladder's
+// bias, come out as the library gives them. Coefficients from
+// tools/fit-tanh.py.
+inline Float4 fastTanh (Float4 x) noexcept
+{
+    // tanh rounds to 1 in single precision from 9.02 up; from here the
+    // formula gives exactly 1.
+    constexpr float kLimit = 9.5f;
+    constexpr float n0 = -0.0416666642f, n1 = -0.000656243239f, n2 = -1.75136972e-06f, n3 = -2.27597507e-11f;
+    constexpr float q1 = 0.115749829f, q2 = 0.00149797078f, q3 = 3.65146229e-06f;
+
+    const auto c = [] (float value) { return Float4::splat (value); };
+    x = min (max (x, c (-kLimit)), c (kLimit));
+    const Float4 t = x * x;
+    const Float4 n = ((c (n3) * t + c (n2)) * t + c (n1)) * t + c (n0);
+    const Float4 q = ((c (q3) * t + c (q2)) * t + c (q1)) * t + c (1.0f);
+    const Float4 h = c (0.5f) * x + x * t * n / q;
+    const Float4 h2 = h * h;
+    const Float4 twoH = h + h;
+    return twoH - twoH * h2 / (c (1.0f) + h2);
+}

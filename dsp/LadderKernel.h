@@ -1,0 +1,319 @@
+#pragma once
+
+// The filter engine's signal path for one chunk, written once for any number
+// of engines side by side: MonoLanes runs one engine in plain floats and
+// doubles with the library tanh (the reference), StereoLanes runs two engines
+// in the lanes of one register each. Every step is the same IEEE operation in
+// the same order in both, so they differ only by the tanh.
+//
+// The chunk is raised to the oversampled rate in one buffer, which each stage
+// rewrites in place: the up-sampler's sections one after the other, the
+// ladder, then the down-sampler's sections. No stage reads what a later one
+// writes, so this equals running the stages sample by sample.
+
+#include "dsp/FastTanh.h"
+#include "dsp/FilterEngine.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+struct MonoLanes
+{
+    static constexpr std::size_t count = 1;
+    using Real = float;
+    using Wide = double;
+
+    template <typename PerChannel> static Real real (PerChannel value) noexcept { return value (0); }
+    template <typename PerChannel> static Wide wide (PerChannel value) noexcept { return value (0); }
+    template <typename PerChannel> static void store (Real value, PerChannel write) noexcept { write (0, value); }
+    template <typename PerChannel> static void store (Wide value, PerChannel write) noexcept { write (0, value); }
+    static Wide widen (Real value) noexcept { return value; }
+    static Real narrow (Wide value) noexcept { return static_cast<float> (value); }
+
+    static Real tanh (Real value) noexcept { return std::tanh (value); }
+
+    // Applies update (output, state) to each stage's state.
+    template <typename Update>
+    static void updateStates (std::array<Real, 4>& states, const std::array<Real, 4>& outputs, Update update) noexcept
+    {
+        for (std::size_t stage = 0; stage < 4; ++stage)
+            states[stage] = update (outputs[stage], states[stage]);
+    }
+};
+
+// Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4; left and
+// right in the two lanes of every Double2.
+struct StereoLanes
+{
+    static constexpr std::size_t count = 2;
+    using Real = Float4;
+    using Wide = Double2;
+
+    template <typename PerChannel> static Real real (PerChannel value) noexcept
+    {
+        const float left = value (0), right = value (1);
+        return Float4::set (left, right, left, right);
+    }
+    template <typename PerChannel> static Wide wide (PerChannel value) noexcept
+    {
+        return Double2::set (value (0), value (1));
+    }
+    template <typename Value, typename PerChannel> static void store (Value value, PerChannel write) noexcept
+    {
+        write (0, value.lane (0));
+        write (1, value.lane (1));
+    }
+    static Wide widen (Real value) noexcept { return widenLow (value); }
+    static Real narrow (Wide value) noexcept { return narrowTwice (value); }
+
+    static Real tanh (Real value) noexcept { return fastTanh (value); }
+
+    // Both channels' four stages fill two registers (stages 1 and 2, then 3
+    // and 4), so two passes of the update serve all eight states. The
+    // per-channel constants it uses repeat in lanes 2 and 3, so they apply
+    // unchanged to the second stage of each pair.
+    template <typename Update>
+    static void updateStates (std::array<Real, 4>& states, const std::array<Real, 4>& outputs, Update update) noexcept
+    {
+        for (std::size_t stage = 0; stage < 4; stage += 2)
+        {
+            const Float4 updated =
+                update (lowHalves (outputs[stage], outputs[stage + 1]), lowHalves (states[stage], states[stage + 1]));
+            states[stage] = lowHalfTwice (updated);
+            states[stage + 1] = highHalfTwice (updated);
+        }
+    }
+};
+
+template <typename Lanes> class LadderKernel
+{
+public:
+    using Real = typename Lanes::Real;
+    using Wide = typename Lanes::Wide;
+    using Engines = std::array<FilterEngine*, Lanes::count>;
+    template <typename T> using PerChannel = std::array<T, Lanes::count>;
+
+    // Filters numSamples samples of each engine's channel after its smoothers
+    // have produced their ramps. buffer holds numSamples * subSampleCount
+    // values; all engines share one rate.
+    static void process (const Engines& engines, const PerChannel<const float*>& inputs,
+                         const PerChannel<float*>& outputs, const PerChannel<const float*>& cutoffs, int numSamples,
+                         Wide* buffer) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        const auto n = static_cast<std::size_t> (numSamples);
+        const std::size_t factor = engines[0]->subSampleCount;
+
+        stuff (engines, inputs, n, factor, buffer);
+        runCascade (engines, &FilterEngine::upsampler, buffer, n * factor);
+        runLadder (engines, cutoffs, n, factor, buffer);
+        runCascade (engines, &FilterEngine::downsampler, buffer, n * factor);
+
+        for (std::size_t i = 0; i < n; ++i)
+            Lanes::store (Lanes::narrow (buffer[i * factor]),
+                          [&] (std::size_t c, float value) { outputs[c][i] = value; });
+        for (std::size_t j = 0; j < factor; ++j)
+            Lanes::store (Lanes::narrow (buffer[(n - 1) * factor + j]),
+                          [&] (std::size_t c, float value) { engines[c]->subSamples[j] = value; });
+    }
+
+private:
+    // Zero stuffing: the first sub-sample of each input sample carries it,
+    // raised by the factor to keep the pass-band level.
+    static void stuff (const Engines& engines, const PerChannel<const float*>& inputs, std::size_t n,
+                       std::size_t factor, Wide* buffer) noexcept
+    {
+        const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->subSampleCount); });
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            buffer[i * factor] = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
+            for (std::size_t j = 1; j < factor; ++j)
+                buffer[i * factor + j] = Wide{};
+        }
+    }
+
+    // Sections in passes over the whole buffer, kSectionsPerPass at a time,
+    // in transposed direct form II, with coefficients and states held in
+    // registers throughout a pass.
+    static void runCascade (const Engines& engines, AntiAliasFilter FilterEngine::*filter, Wide* values,
+                            std::size_t count) noexcept
+    {
+        const std::size_t sections = (engines[0]->*filter).sections.size();
+        if (sections == 0)
+        {
+            for (std::size_t t = 0; t < count; ++t)
+                values[t] = Wide{};
+            return;
+        }
+
+        std::size_t first = 0;
+        for (; sections - first >= kSectionsPerPass; first += kSectionsPerPass)
+            runSections<kSectionsPerPass> (engines, filter, first, values, count);
+        for (; first < sections; ++first)
+            runSections<1> (engines, filter, first, values, count);
+    }
+
+    template <std::size_t passSections>
+    static void runSections (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t first,
+                             Wide* values, std::size_t count) noexcept
+    {
+        std::array<Wide, passSections> b0, b1, b2, a1, a2, z1, z2;
+        for (std::size_t p = 0; p < passSections; ++p)
+        {
+            const auto coefficient = [&] (double FilterSection::*field)
+            { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).sections[first + p].*field; }); };
+            const auto state = [&] (double SectionState::*field)
+            { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).states[first + p].*field; }); };
+            b0[p] = coefficient (&FilterSection::b0);
+            b1[p] = coefficient (&FilterSection::b1);
+            b2[p] = coefficient (&FilterSection::b2);
+            a1[p] = coefficient (&FilterSection::a1);
+            a2[p] = coefficient (&FilterSection::a2);
+            z1[p] = state (&SectionState::z1);
+            z2[p] = state (&SectionState::z2);
+        }
+
+        for (std::size_t t = 0; t < count; ++t)
+        {
+            Wide u = values[t];
+            for (std::size_t p = 0; p < passSections; ++p)
+            {
+                const Wide y = b0[p] * u + z1[p];
+                z1[p] = b1[p] * u - a1[p] * y + z2[p];
+                z2[p] = b2[p] * u - a2[p] * y;
+                u = y;
+            }
+            values[t] = u;
+        }
+
+        for (std::size_t p = 0; p < passSections; ++p)
+        {
+            Lanes::store (z1[p],
+                          [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z1 = value; });
+            Lanes::store (z2[p],
+                          [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z2 = value; });
+        }
+    }
+
+    // Per-sample feedback and weights: read from the ramps while any glide
+    // runs, otherwise constants that the compiler keeps out of the loop.
+    struct GlidingControls
+    {
+        Real feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
+        Real weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
+        static Real read (const PerChannel<const float*>& ramps, std::size_t i) noexcept
+        {
+            return Lanes::real ([&] (std::size_t c) { return ramps[c][i]; });
+        }
+
+        PerChannel<const float*> feedbackRamps;
+        std::array<PerChannel<const float*>, kNumResponseWeights> weightRamps;
+    };
+
+    struct SettledControls
+    {
+        Real feedback (std::size_t) const noexcept { return k; }
+        Real weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
+
+        Real k;
+        std::array<Real, kNumResponseWeights> w;
+    };
+
+    static void runLadder (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
+                           std::size_t factor, Wide* buffer) noexcept
+    {
+        bool gliding = false;
+        GlidingControls ramps{};
+        for (std::size_t c = 0; c < Lanes::count; ++c)
+        {
+            const auto& engine = *engines[c];
+            gliding = gliding || engine.feedback.active;
+            ramps.feedbackRamps[c] = engine.feedback.ramp.data();
+            for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            {
+                gliding = gliding || engine.weights[w].active;
+                ramps.weightRamps[w][c] = engine.weights[w].ramp.data();
+            }
+        }
+
+        if (gliding)
+        {
+            runLadder (engines, cutoffs, n, factor, buffer, ramps);
+            return;
+        }
+        // Settled ramps hold their targets throughout.
+        SettledControls settled{ ramps.feedback (0), {} };
+        for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            settled.w[w] = ramps.weight (w, 0);
+        runLadder (engines, cutoffs, n, factor, buffer, settled);
+    }
+
+    template <typename Controls>
+    static void runLadder (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
+                           std::size_t factor, Wide* buffer, const Controls& controls) noexcept
+    {
+        const auto perChannel = [&] (float FilterEngine::*field)
+        { return Lanes::real ([&] (std::size_t c) { return engines[c]->*field; }); };
+        const auto constant = [] (float value) { return Lanes::real ([=] (std::size_t) { return value; }); };
+
+        const Real pi = constant (kPi);
+        const Real one = constant (1.0f);
+        const Real two = constant (2.0f);
+        const Real inverseRate = perChannel (&FilterEngine::inverseOversampledRate);
+        const Real drive = perChannel (&FilterEngine::drive);
+        const Real outputScale = perChannel (&FilterEngine::outputScale);
+        const Real bias = perChannel (&FilterEngine::bias);
+        const Real biasOffset = perChannel (&FilterEngine::biasOffset);
+
+        std::array<Real, 4> s;
+        for (std::size_t stage = 0; stage < 4; ++stage)
+            s[stage] = Lanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; });
+        std::array<Real, 4> y{};
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const Real g = (Lanes::real ([&] (std::size_t c) { return cutoffs[c][i]; }) * pi) * inverseRate;
+            const Real k = controls.feedback (i);
+            const Real w0 = controls.weight (0, i), w1 = controls.weight (1, i), w2 = controls.weight (2, i),
+                       w3 = controls.weight (3, i), w4 = controls.weight (4, i);
+
+            const Real g2 = g * g, g3 = g2 * g, g4 = g3 * g;
+            const Real a = one + g, a2 = a * a, a3 = a2 * a;
+            const Real delta = a2 * a2 + k * g4;
+            const Real g2a = g2 * a, ga2 = g * a2;
+
+            for (std::size_t j = 0; j < factor; ++j)
+            {
+                Wide& subSample = buffer[i * factor + j];
+                const Real x = Lanes::narrow (subSample);
+
+                // Exact simultaneous solution of the four zero-delay stages from the old states.
+                y[3] = (g4 * x - g3 * s[0] + g2a * s[1] - ga2 * s[2] + a3 * s[3]) / delta;
+                const Real u1 = x - k * y[3];
+                y[0] = (s[0] - g * u1) / a;
+                y[1] = (s[1] - g * y[0]) / a;
+                y[2] = (s[2] - g * y[1]) / a;
+
+                Lanes::updateStates (
+                    s, y,
+                    [&] (Real output, Real state)
+                    { return outputScale * (Lanes::tanh (drive * (two * output - state) + bias) - biasOffset); });
+
+                subSample = Lanes::widen (w0 * x + w1 * y[0] + w2 * y[1] + w3 * y[2] + w4 * y[3]);
+            }
+        }
+
+        for (std::size_t stage = 0; stage < 4; ++stage)
+        {
+            Lanes::store (s[stage], [&] (std::size_t c, float value) { engines[c]->stageState[stage] = value; });
+            Lanes::store (y[stage], [&] (std::size_t c, float value) { engines[c]->stageOut[stage] = value; });
+        }
+    }
+
+    static constexpr float kPi = 3.1415927f;
+    // Three sections' coefficients and states fit the registers of SSE2 and
+    // AVX; the elliptic designs have one or six sections.
+    static constexpr std::size_t kSectionsPerPass = 3;
+};

@@ -1,0 +1,202 @@
+#pragma once
+
+// Four floats and two doubles in one register, with the plain arithmetic
+// operators, so that vector code reads like the scalar code it mirrors. Each
+// operator is one IEEE operation per lane, rounded exactly like its scalar
+// counterpart. Without SSE2 the same types are plain arrays.
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TALVORINE_SSE2 1
+#else
+#define TALVORINE_SSE2 0
+#endif
+
+#if TALVORINE_SSE2
+
+struct Float4
+{
+    __m128 v;
+
+    static Float4 splat (float value) noexcept { return { _mm_set1_ps (value) }; }
+    static Float4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    float lane (int index) const noexcept
+    {
+        alignas (16) float values[4];
+        _mm_store_ps (values, v);
+        return values[index];
+    }
+};
+
+struct Double2
+{
+    __m128d v;
+
+    static Double2 splat (double value) noexcept { return { _mm_set1_pd (value) }; }
+    static Double2 set (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+    double lane (int index) const noexcept
+    {
+        alignas (16) double values[2];
+        _mm_store_pd (values, v);
+        return values[index];
+    }
+};
+
+inline Float4 operator+ (Float4 a, Float4 b) noexcept
+{
+    return { _mm_add_ps (a.v, b.v) };
+}
+inline Float4 operator- (Float4 a, Float4 b) noexcept
+{
+    return { _mm_sub_ps (a.v, b.v) };
+}
+inline Float4 operator* (Float4 a, Float4 b) noexcept
+{
+    return { _mm_mul_ps (a.v, b.v) };
+}
+inline Float4 operator/ (Float4 a, Float4 b) noexcept
+{
+    return { _mm_div_ps (a.v, b.v) };
+}
+inline Float4 min (Float4 a, Float4 b) noexcept
+{
+    return { _mm_min_ps (a.v, b.v) };
+}
+inline Float4 max (Float4 a, Float4 b) noexcept
+{
+    return { _mm_max_ps (a.v, b.v) };
+}
+
+inline Double2 operator+ (Double2 a, Double2 b) noexcept
+{
+    return { _mm_add_pd (a.v, b.v) };
+}
+inline Double2 operator- (Double2 a, Double2 b) noexcept
+{
+    return { _mm_sub_pd (a.v, b.v) };
+}
+inline Double2 operator* (Double2 a, Double2 b) noexcept
+{
+    return { _mm_mul_pd (a.v, b.v) };
+}
+
+// Lanes 0 and 1 of a and of b, in that order.
+inline Float4 lowHalves (Float4 a, Float4 b) noexcept
+{
+    return { _mm_movelh_ps (a.v, b.v) };
+}
+// Lanes 0 and 1 twice.
+inline Float4 lowHalfTwice (Float4 a) noexcept
+{
+    return { _mm_movelh_ps (a.v, a.v) };
+}
+// Lanes 2 and 3 twice.
+inline Float4 highHalfTwice (Float4 a) noexcept
+{
+    return { _mm_movehl_ps (a.v, a.v) };
+}
+
+// Lanes 0 and 1 widened; the result's two doubles rounded into lanes 0 and 1
+// (and repeated in lanes 2 and 3).
+inline Double2 widenLow (Float4 a) noexcept
+{
+    return { _mm_cvtps_pd (a.v) };
+}
+inline Float4 narrowTwice (Double2 a) noexcept
+{
+    const __m128 low = _mm_cvtpd_ps (a.v);
+    return { _mm_movelh_ps (low, low) };
+}
+
+#else
+
+struct Float4
+{
+    float v[4];
+
+    static Float4 splat (float value) noexcept { return { { value, value, value, value } }; }
+    static Float4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    float lane (int index) const noexcept { return v[index]; }
+};
+
+struct Double2
+{
+    double v[2];
+
+    static Double2 splat (double value) noexcept { return { { value, value } }; }
+    static Double2 set (double a, double b) noexcept { return { { a, b } }; }
+    double lane (int index) const noexcept { return v[index]; }
+};
+
+template <typename Operation> Float4 eachLane (Float4 a, Float4 b, Operation operation) noexcept
+{
+    return { { operation (a.v[0], b.v[0]), operation (a.v[1], b.v[1]), operation (a.v[2], b.v[2]),
+               operation (a.v[3], b.v[3]) } };
+}
+template <typename Operation> Double2 eachLane (Double2 a, Double2 b, Operation operation) noexcept
+{
+    return { { operation (a.v[0], b.v[0]), operation (a.v[1], b.v[1]) } };
+}
+
+inline Float4 operator+ (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x + y; });
+}
+inline Float4 operator- (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x - y; });
+}
+inline Float4 operator* (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x * y; });
+}
+inline Float4 operator/ (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x / y; });
+}
+inline Float4 min (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x < y ? x : y; });
+}
+inline Float4 max (Float4 a, Float4 b) noexcept
+{
+    return eachLane (a, b, [] (float x, float y) { return x > y ? x : y; });
+}
+
+inline Double2 operator+ (Double2 a, Double2 b) noexcept
+{
+    return eachLane (a, b, [] (double x, double y) { return x + y; });
+}
+inline Double2 operator- (Double2 a, Double2 b) noexcept
+{
+    return eachLane (a, b, [] (double x, double y) { return x - y; });
+}
+inline Double2 operator* (Double2 a, Double2 b) noexcept
+{
+    return eachLane (a, b, [] (double x, double y) { return x * y; });
+}
+
+inline Float4 lowHalves (Float4 a, Float4 b) noexcept
+{
+    return { { a.v[0], a.v[1], b.v[0], b.v[1] } };
+}
+inline Float4 lowHalfTwice (Float4 a) noexcept
+{
+    return lowHalves (a, a);
+}
+inline Float4 highHalfTwice (Float4 a) noexcept
+{
+    return { { a.v[2], a.v[3], a.v[2], a.v[3] } };
+}
+
+inline Double2 widenLow (Float4 a) noexcept
+{
+    return { { a.v[0], a.v[1] } };
+}
+inline Float4 narrowTwice (Double2 a) noexcept
+{
+    const auto l = static_cast<float> (a.v[0]), r = static_cast<float> (a.v[1]);
+    return { { l, r, l, r } };
+}
+
+#endif

@@ -1,0 +1,236 @@
+#include "dsp/StereoFilter.h"
+#include "dsp/FastTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+float tanhOf (float x)
+{
+    return fastTanh (Float4::splat (x)).lane (0);
+}
+
+// Distance in representable floats; both values have the same sign here.
+std::int64_t ulpsBetween (float a, float b)
+{
+    std::int32_t ia = 0, ib = 0;
+    std::memcpy (&ia, &a, sizeof (a));
+    std::memcpy (&ib, &b, sizeof (b));
+    return std::abs (static_cast<std::int64_t> (ia) - static_cast<std::int64_t> (ib));
+}
+
+TEST (FastTanhTest, StaysWithinItsErrorBoundOfTheRoundedTanh)
+{
+    const struct
+    {
+        float from, to;
+        std::int64_t maxUlps;
+    } ranges[] = {
+        { 1.0e-7f, 0.01f, 1 },
+        { 0.01f, 1.0f, 1 },
+        { 1.0f, 4.0f, 2 },
+        { 4.0f, 12.0f, 2 },
+    };
+    for (const auto& range : ranges)
+    {
+        std::int64_t worst = 0;
+        constexpr int steps = 200000;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const float x = range.from * std::pow (range.to / range.from, static_cast<float> (i) / steps);
+            const auto expected = static_cast<float> (std::tanh (static_cast<double> (x)));
+            worst = std::max (worst, ulpsBetween (tanhOf (x), expected));
+            ASSERT_EQ (tanhOf (-x), -tanhOf (x)) << x;
+        }
+        EXPECT_LE (worst, range.maxUlps) << range.from << " to " << range.to;
+    }
+}
+
+TEST (FastTanhTest, KeepsTheLadderBiasAndTheLimits)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float x, expected;
+    } cases[] = {
+        { 0.0f, 0.0f },        { 0.001f, 0.0009999997f }, // the ladder's bias offset: zero stays zero
+        { 9.0f, 0.99999994f }, { 9.5f, 1.0f },
+        { 1.0e30f, 1.0f },     { infinity, 1.0f },
+        { -infinity, -1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tanhOf (c.x), c.expected) << c.x;
+}
+
+constexpr float kBias = 0.001f;
+constexpr float kBiasOffset = 0.0009999997f;
+
+struct EnginePair
+{
+    EnginePair (float rate, const ResponseWeights& weights, float feedback, float startFeedback)
+    {
+        for (auto& engine : engines)
+        {
+            engine.prepare (rate);
+            engine.bias = kBias;
+            engine.biasOffset = kBiasOffset;
+            engine.feedback.reset (startFeedback);
+            engine.feedback.setTarget (feedback);
+            for (size_t n = 0; n < kNumResponseWeights; ++n)
+                engine.weights[n].reset (weights[n]);
+        }
+        stereo.prepare (engines[0]);
+    }
+
+    std::array<FilterEngine, 2> engines;
+    StereoFilter stereo;
+};
+
+using CutoffCurve = std::function<float (int channel, double seconds)>;
+
+struct Signal
+{
+    std::array<std::vector<float>, 2> channels;
+};
+
+// Runs the reference engines one by one and the stereo filter over the same
+// noise in blocks of random length, returning both outputs.
+std::pair<Signal, Signal> runBoth (float rate, const ResponseWeights& weights, float feedback, float startFeedback,
+                                   const CutoffCurve& cutoff, double seconds, bool useAvx = true)
+{
+    EnginePair reference (rate, weights, feedback, startFeedback);
+    EnginePair vector (rate, weights, feedback, startFeedback);
+    vector.stereo.useAvx = useAvx;
+    vector.stereo.prepare (vector.engines[0]);
+
+    const auto total = static_cast<int> (seconds * rate);
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::uniform_int_distribution<int> blockLength (1, kRampCapacity);
+
+    Signal in, out;
+    std::array<std::vector<float>, 2> cutoffs;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& channel = in.channels[static_cast<size_t> (c)];
+        channel.resize (static_cast<size_t> (total));
+        std::generate (channel.begin(), channel.end(), [&] { return noise (random); });
+        out.channels[static_cast<size_t> (c)] = channel;
+        auto& curve = cutoffs[static_cast<size_t> (c)];
+        for (int i = 0; i < total; ++i)
+            curve.push_back (cutoff (c, i / static_cast<double> (rate)));
+    }
+    Signal expected = in;
+
+    for (int start = 0; start < total;)
+    {
+        const int n = std::min (blockLength (random), total - start);
+        const auto at = static_cast<size_t> (start);
+        for (size_t c = 0; c < 2; ++c)
+            reference.engines[c].process (&expected.channels[c][at], &expected.channels[c][at], &cutoffs[c][at], n);
+        vector.stereo.process (vector.engines[0], vector.engines[1], &out.channels[0][at], &out.channels[1][at],
+                               &cutoffs[0][at], &cutoffs[1][at], n);
+        start += n;
+    }
+    return { expected, out };
+}
+
+double differenceDb (const std::vector<float>& expected, const std::vector<float>& actual)
+{
+    double signal = 0.0, difference = 0.0;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        signal += static_cast<double> (expected[i]) * expected[i];
+        const double d = static_cast<double> (actual[i]) - expected[i];
+        difference += d * d;
+    }
+    return 10.0 * std::log10 (difference / signal);
+}
+
+// A rhythm of cutoff steps between low and high, the right channel half a
+// step behind the left, like the pattern modulator's two outputs.
+CutoffCurve steps (float low, float high, double stepsPerSecond)
+{
+    return [=] (int channel, double seconds)
+    {
+        const double step = seconds * stepsPerSecond + 0.5 * channel;
+        const double position = step - std::floor (step);
+        return static_cast<float> (low + (high - low) * (1.0 - position) * (static_cast<int> (step) % 3 != 2));
+    };
+}
+
+TEST (StereoFilterTest, SoundsLikeTheReferenceOnLongBusyInput)
+{
+    const struct
+    {
+        const char* name;
+        float rate;
+        ResponseWeights weights;
+        float feedback, startFeedback;
+        CutoffCurve cutoff;
+    } cases[] = {
+        { "24 dB low-pass, resonance 1, low cutoffs", 44100.0f, computeResponseWeights (0.0f, 3.0f), 4.0f, 4.0f,
+          steps (20.0f, 400.0f, 6.6) },
+        { "24 dB low-pass, resonance 1, very low cutoffs", 44100.0f, computeResponseWeights (0.0f, 3.0f), 4.0f, 4.0f,
+          steps (2.0f, 40.0f, 6.6) },
+        { "band-pass at the defaults, feedback gliding", 44100.0f, computeResponseWeights (0.5f, 0.0f), 1.0f, 4.0f,
+          steps (100.0f, 5000.0f, 6.6) },
+        { "band-pass blend at 48 kHz", 48000.0f, computeResponseWeights (0.7f, 2.0f), 3.6f, 3.6f,
+          steps (60.0f, 12000.0f, 3.3) },
+        { "24 dB high-pass without oversampling", 96000.0f, computeResponseWeights (1.0f, 3.0f), 4.0f, 4.0f,
+          steps (50.0f, 2000.0f, 6.6) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [expected, actual] = runBoth (c.rate, c.weights, c.feedback, c.startFeedback, c.cutoff, 10.0);
+        for (size_t channel = 0; channel < 2; ++channel)
+            EXPECT_LT (differenceDb (expected.channels[channel], actual.channels[channel]), -80.0)
+                << c.name << ", channel " << channel;
+    }
+}
+
+TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
+{
+    if (! StereoFilter::avxAvailable())
+        GTEST_SKIP() << "no AVX here";
+
+    const auto curve = steps (20.0f, 3000.0f, 6.6);
+    const auto weights = computeResponseWeights (0.25f, 3.0f);
+    const auto avx = runBoth (44100.0f, weights, 4.0f, 2.0f, curve, 2.0, true).second;
+    const auto sse2 = runBoth (44100.0f, weights, 4.0f, 2.0f, curve, 2.0, false).second;
+    for (size_t channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (avx.channels[channel], sse2.channels[channel]) << "channel " << channel;
+}
+
+TEST (StereoFilterTest, EnginesPreparedApartRunOnTheirOwn)
+{
+    const auto weights = computeResponseWeights (0.0f, 3.0f);
+    EnginePair pair (44100.0f, weights, 4.0f, 4.0f);
+    pair.engines[1].prepare (96000.0f);
+    auto reference = pair.engines;
+
+    std::array<std::vector<float>, 2> expected, actual;
+    const std::vector<float> cutoffs (512, 800.0f);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        expected[c].resize (512);
+        std::generate (expected[c].begin(), expected[c].end(), [&] { return noise (random); });
+        actual[c] = expected[c];
+        reference[c].process (expected[c].data(), expected[c].data(), cutoffs.data(), 512);
+    }
+    pair.stereo.process (pair.engines[0], pair.engines[1], actual[0].data(), actual[1].data(), cutoffs.data(),
+                         cutoffs.data(), 512);
+    EXPECT_EQ (actual, expected);
+}
+} // namespace
