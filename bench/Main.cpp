@@ -1,11 +1,15 @@
-// Measures the cost of the whole processor against a reference chain built
-// from JUCE's stock ladder filter behind JUCE's 2x polyphase IIR
-// oversampling, on the same input in the same process.
+// Measures the whole processor against a reference chain built from JUCE's
+// stock ladder filter behind JUCE's 2x polyphase IIR oversampling, on the
+// same input in the same process, at 44100 and 96000 Hz, in stereo and mono,
+// with 64- and 512-sample blocks.
 //
-//   talvorine-bench [SECONDS] [default|busy|reference|silence]
+//   talvorine-bench [--seconds S] [--sse2] [--list | --only KEY]
 //
-// With a name, only that run is made (for counting it under callgrind; see
-// bench/count-instructions.sh).
+// Each run processes one second of audio to settle its glides, then measures
+// S seconds (default 20). --sse2 keeps the filter on its SSE2 form on AVX
+// machines. --only makes a single run, for counting its instructions under
+// callgrind (bench/count-instructions.sh), which toggles collection on
+// processMeasured.
 
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 #if defined(__linux__)
 #include <linux/perf_event.h>
@@ -29,8 +34,7 @@
 
 namespace
 {
-constexpr double kRate = 44100.0;
-constexpr int kBlockSize = 512;
+constexpr double kWarmUpSeconds = 1.0;
 
 double threadSeconds()
 {
@@ -49,8 +53,8 @@ unsigned long long timeStampCounter()
 }
 
 // Retired instructions of this thread, where the kernel lets us count them.
-// Machines without counters (most virtual ones) can count instructions with
-// valgrind --tool=callgrind instead; see the README.
+// Machines without counters (most virtual ones) count them with callgrind:
+// bench/count-instructions.sh.
 #if defined(__linux__)
 class InstructionCounter
 {
@@ -98,42 +102,68 @@ struct InstructionCounter
 };
 #endif
 
-struct Figures
+struct Setup
 {
-    double realTimeFactor, cyclesPerSample, instructionsPerSample;
+    double rate;
+    int channels;
+    int blockSize;
 };
 
-// Runs `process` over every block of `input` and measures it.
-Figures measure (juce::AudioBuffer<float>& input, const std::function<void (juce::AudioBuffer<float>&)>& process)
+struct Figures
 {
+    double realTimeFactor, cyclesPerFrame, instructionsPerFrame;
+};
+
+using BlockProcess = std::function<void (juce::AudioBuffer<float>&)>;
+
+void processBlocks (juce::AudioBuffer<float>& audio, int blockSize, const BlockProcess& process)
+{
+    const int total = audio.getNumSamples();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                        std::min (blockSize, total - start));
+        process (block);
+    }
+}
+
+// The measured part alone, kept out of line so that callgrind can count it.
+__attribute__ ((noinline)) void processMeasured (juce::AudioBuffer<float>& audio, int blockSize,
+                                                 const BlockProcess& process)
+{
+    processBlocks (audio, blockSize, process);
+}
+
+juce::AudioBuffer<float> noise (int channels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    juce::Random random (7);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+    return buffer;
+}
+
+// Settles on a second of the input, then measures the whole input.
+Figures measure (const Setup& setup, juce::AudioBuffer<float> input, const BlockProcess& process)
+{
+    auto warmUp = input;
+    warmUp.setSize (setup.channels, static_cast<int> (kWarmUpSeconds * setup.rate), true);
+    processBlocks (warmUp, setup.blockSize, process);
+
     const InstructionCounter counter;
-    const int total = input.getNumSamples();
+    const int frames = input.getNumSamples();
     if (counter.available())
         counter.start();
     const double startSeconds = threadSeconds();
     const auto startCycles = timeStampCounter();
 
-    for (int start = 0; start < total; start += kBlockSize)
-    {
-        juce::AudioBuffer<float> block (input.getArrayOfWritePointers(), 2, start,
-                                        std::min (kBlockSize, total - start));
-        process (block);
-    }
+    processMeasured (input, setup.blockSize, process);
 
     const auto cycles = static_cast<double> (timeStampCounter() - startCycles);
     const double seconds = threadSeconds() - startSeconds;
     const auto instructions = counter.available() ? static_cast<double> (counter.stop()) : -1.0;
-    return { total / kRate / seconds, cycles / total, instructions < 0.0 ? -1.0 : instructions / total };
-}
-
-juce::AudioBuffer<float> noise (int numSamples)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    juce::Random random (7);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-    return buffer;
+    return { frames / setup.rate / seconds, cycles / frames, instructions < 0.0 ? -1.0 : instructions / frames };
 }
 
 void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
@@ -142,40 +172,52 @@ void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-Figures runProcessor (const juce::AudioBuffer<float>& source, bool busy, bool silent = false)
+enum class Setting
+{
+    standard,
+    busy,
+    silentBusy
+};
+
+Figures runProcessor (const Setup& setup, const juce::AudioBuffer<float>& source, Setting setting, bool useAvx)
 {
     TalvorineAudioProcessor processor;
-    if (busy)
+    if (setting != Setting::standard)
     {
+        // The pattern sweeps a resonant 24 dB/oct low-pass.
         setPlain (processor, ParameterIds::mainResonance, 1.0f);
         setPlain (processor, ParameterIds::toneSlope, 3.0f);
         setPlain (processor, ParameterIds::toneColor, 0.0f);
         setPlain (processor, ParameterIds::modPtn, 1.0f);
     }
-    processor.prepareToPlay (kRate, kBlockSize);
+    processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
+    processor.stereoFilter.useAvx = useAvx;
+    processor.prepareToPlay (setup.rate, setup.blockSize);
     auto input = source;
-    if (silent)
+    if (setting == Setting::silentBusy)
         input.clear();
     juce::MidiBuffer midi;
-    return measure (input, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    return measure (setup, input, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 }
 
 // JUCE's ladder at twice the rate, its cutoff swept by a sawtooth at the
 // default pattern's step rate, once per block.
 struct ReferenceChain
 {
-    ReferenceChain()
+    explicit ReferenceChain (const Setup& s) :
+        setup (s),
+        oversampling (static_cast<size_t> (s.channels), 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
     {
-        oversampling.initProcessing (kBlockSize);
-        ladder.prepare ({ kRate * 2.0, static_cast<juce::uint32> (kBlockSize * 2), 2 });
+        oversampling.initProcessing (static_cast<size_t> (setup.blockSize));
+        ladder.prepare ({ setup.rate * 2.0, static_cast<juce::uint32> (setup.blockSize * 2),
+                          static_cast<juce::uint32> (setup.channels) });
         ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
         ladder.setResonance (1.0f);
     }
 
-    // Not inlined, so that callgrind can count it alone.
-    __attribute__ ((noinline)) void processReferenceBlock (juce::AudioBuffer<float>& block)
+    void process (juce::AudioBuffer<float>& block)
     {
-        phase += 6.581 * block.getNumSamples() / kRate;
+        phase += 6.581 * block.getNumSamples() / setup.rate;
         const auto sweep = static_cast<float> (1.0 - (phase - std::floor (phase)));
         ladder.setCutoffFrequencyHz (100.0f + 8000.0f * sweep);
         juce::dsp::AudioBlock<float> audio (block);
@@ -184,62 +226,121 @@ struct ReferenceChain
         oversampling.processSamplesDown (audio);
     }
 
-    juce::dsp::Oversampling<float> oversampling{ 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR };
+    Setup setup;
+    juce::dsp::Oversampling<float> oversampling;
     juce::dsp::LadderFilter<float> ladder;
     double phase = 0.0;
 };
 
-Figures runReference (const juce::AudioBuffer<float>& source)
+Figures runReference (const Setup& setup, const juce::AudioBuffer<float>& source)
 {
-    ReferenceChain chain;
-    auto input = source;
-    return measure (input, [&] (juce::AudioBuffer<float>& block) { chain.processReferenceBlock (block); });
+    ReferenceChain chain (setup);
+    return measure (setup, source, [&] (juce::AudioBuffer<float>& block) { chain.process (block); });
 }
 
-void print (const char* name, const Figures& f)
+struct Run
 {
-    std::printf ("%-34s %10.1f x real time %10.0f cycles/sample", name, f.realTimeFactor, f.cyclesPerSample);
-    if (f.instructionsPerSample >= 0.0)
-        std::printf (" %10.0f instructions/sample", f.instructionsPerSample);
-    std::printf ("\n");
+    juce::String key;
+    Setup setup;
+    std::function<Figures (const juce::AudioBuffer<float>&)> run;
+};
+
+std::vector<Run> allRuns (bool useAvx)
+{
+    std::vector<Run> runs;
+    const auto add = [&] (const juce::String& name, const Setup& s, auto run)
+    {
+        const auto key = name + "-" + juce::String (static_cast<int> (s.rate)) + "-" +
+                         (s.channels == 2 ? "stereo" : "mono") + "-" + juce::String (s.blockSize);
+        runs.push_back ({ key, s, run });
+    };
+
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const int channels : { 2, 1 })
+            for (const int blockSize : { 512, 64 })
+            {
+                const Setup s{ rate, channels, blockSize };
+                add ("default", s, [=] (const auto& in) { return runProcessor (s, in, Setting::standard, useAvx); });
+                add ("busy", s, [=] (const auto& in) { return runProcessor (s, in, Setting::busy, useAvx); });
+                add ("reference", s, [=] (const auto& in) { return runReference (s, in); });
+            }
+    const Setup s{ 44100.0, 2, 512 };
+    add ("silent-busy", s, [=] (const auto& in) { return runProcessor (s, in, Setting::silentBusy, useAvx); });
+    return runs;
+}
+
+const Figures* find (const std::vector<std::pair<juce::String, Figures>>& results, const juce::String& key)
+{
+    for (const auto& [k, figures] : results)
+        if (k == key)
+            return &figures;
+    return nullptr;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
-    const juce::String only = argc > 2 ? argv[2] : "";
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const auto input = noise (static_cast<int> (seconds * kRate));
-
-    std::printf ("%.0f s of stereo noise at %.0f Hz in blocks of %d; cycles are time-stamp counter ticks\n", seconds,
-                 kRate, kBlockSize);
-
-    const struct
+    double seconds = 20.0;
+    bool useAvx = true, list = false;
+    juce::String only;
+    for (int i = 1; i < argc; ++i)
     {
-        const char* key;
-        const char* label;
-        std::function<Figures()> run;
-    } runs[] = {
-        { "default", "Talvorine, default settings", [&] { return runProcessor (input, false); } },
-        { "busy", "Talvorine, busy (res 1, 24 dB/oct)", [&] { return runProcessor (input, true); } },
-        { "reference", "JUCE ladder + 2x polyphase IIR", [&] { return runReference (input); } },
-        { "silence", "Talvorine, busy, silent input", [&] { return runProcessor (input, true, true); } },
-    };
+        const juce::String argument (argv[i]);
+        if (argument == "--seconds" && i + 1 < argc)
+            seconds = std::max (1.0, std::atof (argv[++i]));
+        else if (argument == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (argument == "--sse2")
+            useAvx = false;
+        else if (argument == "--list")
+            list = true;
+        else
+        {
+            std::fprintf (stderr, "usage: talvorine-bench [--seconds S] [--sse2] [--list | --only KEY]\n");
+            return 2;
+        }
+    }
 
-    std::vector<Figures> figures;
+    const auto runs = allRuns (useAvx);
+    if (list)
+    {
+        for (const auto& r : runs)
+            std::printf ("%s %d\n", r.key.toRawUTF8(), static_cast<int> (seconds * r.setup.rate));
+        return 0;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const bool avx = useAvx && StereoFilter::avxAvailable();
+    std::printf ("%.0f s of noise per run after %.0f s of settling; filter in %s form; cycles are time-stamp "
+                 "counter ticks; a frame is one sample of every channel\n",
+                 seconds, kWarmUpSeconds, avx ? "AVX" : "SSE2");
+    std::printf ("%-34s %14s %16s %20s\n", "run", "x real time", "cycles/frame", "instructions/frame");
+
+    std::vector<std::pair<juce::String, Figures>> results;
     for (const auto& r : runs)
     {
         if (only.isNotEmpty() && only != r.key)
             continue;
-        figures.push_back (r.run());
-        print (r.label, figures.back());
+        const auto input = noise (r.setup.channels, static_cast<int> (seconds * r.setup.rate));
+        const auto figures = r.run (input);
+        results.emplace_back (r.key, figures);
+        std::printf ("%-34s %14.1f %16.0f", r.key.toRawUTF8(), figures.realTimeFactor, figures.cyclesPerFrame);
+        if (figures.instructionsPerFrame >= 0.0)
+            std::printf (" %20.0f", figures.instructionsPerFrame);
+        std::printf ("\n");
     }
 
-    if (figures.size() == std::size (runs))
-        std::printf ("summary: busy %.0f cycles/sample, reference %.0f, ratio %.2f; silent/loud %.2f\n",
-                     figures[1].cyclesPerSample, figures[2].cyclesPerSample,
-                     figures[1].cyclesPerSample / figures[2].cyclesPerSample,
-                     figures[3].cyclesPerSample / figures[1].cyclesPerSample);
+    const auto* busy = find (results, "busy-44100-stereo-512");
+    const auto* reference = find (results, "reference-44100-stereo-512");
+    const auto* silent = find (results, "silent-busy-44100-stereo-512");
+    if (busy != nullptr && reference != nullptr && silent != nullptr)
+    {
+        const bool counted = busy->instructionsPerFrame >= 0.0;
+        const auto cost = [&] (const Figures& f) { return counted ? f.instructionsPerFrame : f.cyclesPerFrame; };
+        std::printf ("summary (44100 Hz stereo, 512-sample blocks, %s per stereo sample): busy %.0f, JUCE reference "
+                     "%.0f, ratio %.2f; silent/loud %.2f\n",
+                     counted ? "instructions" : "cycles", cost (*busy), cost (*reference),
+                     cost (*busy) / cost (*reference), cost (*silent) / cost (*busy));
+    }
     return 0;
 }

@@ -128,9 +128,9 @@ private:
         const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->subSampleCount); });
         for (std::size_t i = 0; i < n; ++i)
         {
-            buffer[i * factor] = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
-            for (std::size_t j = 1; j < factor; ++j)
-                buffer[i * factor + j] = Wide{};
+            const Wide stuffed = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
+            for (std::size_t j = 0; j < factor; ++j)
+                buffer[i * factor + j] = j == 0 ? stuffed : Wide{};
         }
     }
 
@@ -212,7 +212,7 @@ private:
         std::array<PerChannel<const float*>, kNumResponseWeights> weightRamps;
     };
 
-    struct SettledControls
+    struct SteadyControls
     {
         Real feedback (std::size_t) const noexcept { return k; }
         Real weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
@@ -229,11 +229,11 @@ private:
         for (std::size_t c = 0; c < Lanes::count; ++c)
         {
             const auto& engine = *engines[c];
-            gliding = gliding || engine.feedback.active;
+            gliding = gliding || ! engine.feedback.isSteady();
             ramps.feedbackRamps[c] = engine.feedback.ramp.data();
             for (std::size_t w = 0; w < kNumResponseWeights; ++w)
             {
-                gliding = gliding || engine.weights[w].active;
+                gliding = gliding || ! engine.weights[w].isSteady();
                 ramps.weightRamps[w][c] = engine.weights[w].ramp.data();
             }
         }
@@ -243,11 +243,11 @@ private:
             runLadder (engines, cutoffs, n, factor, buffer, ramps);
             return;
         }
-        // Settled ramps hold their targets throughout.
-        SettledControls settled{ ramps.feedback (0), {} };
+        // Steady ramps hold one value throughout.
+        SteadyControls steady{ ramps.feedback (0), {} };
         for (std::size_t w = 0; w < kNumResponseWeights; ++w)
-            settled.w[w] = ramps.weight (w, 0);
-        runLadder (engines, cutoffs, n, factor, buffer, settled);
+            steady.w[w] = ramps.weight (w, 0);
+        runLadder (engines, cutoffs, n, factor, buffer, steady);
     }
 
     template <typename Controls>

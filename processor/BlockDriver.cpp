@@ -41,8 +41,8 @@ void runFollower (OnePoleFollower& follower, float* values, int numSamples)
 
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
-    // A settled smoother's ramp holds its target: unity changes nothing.
-    if (! smoother.active && juce::exactlyEqual (smoother.target, 1.0f))
+    // A steady ramp at unity changes nothing.
+    if (smoother.isSteady() && juce::exactlyEqual (smoother.ramp[0], 1.0f))
         return;
     for (int i = 0; i < numSamples; ++i)
         lane[i] *= smoother.ramp[static_cast<size_t> (i)];

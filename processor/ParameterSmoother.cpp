@@ -2,7 +2,9 @@
 
 #include "dsp/OnePole.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -46,9 +48,19 @@ void ParameterSmoother::process (int numSamples)
         ramp.fill (target);
     }
 
+    stalled = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        current = (target - current) * coefficient + current;
+        const float next = (target - current) * coefficient + current;
+        // A step that rounds to nothing repeats forever: the glide has
+        // stalled short of the settle tolerance. The rest is that value.
+        if (std::equal_to<float>() (next, current))
+        {
+            std::fill (ramp.begin() + i, ramp.begin() + numSamples, current);
+            stalled = i == 0;
+            return;
+        }
+        current = next;
         ramp[static_cast<size_t> (i)] = current;
     }
 }

@@ -14,6 +14,9 @@ struct ParameterSmoother
     void setTarget (float value);
     void reset (float value);
     void process (int numSamples);
+    // Whether the last process call wrote one value throughout: the smoother
+    // is idle, or its glide had already stalled in single precision.
+    bool isSteady() const noexcept { return ! active || stalled; }
 
     float sampleRate = 44100.0f;
     float cutoffHz = 5.0f;
@@ -21,5 +24,6 @@ struct ParameterSmoother
     float target = 0.0f;
     float current = 0.0f;
     bool active = false;
+    bool stalled = false;
     std::array<float, kRampCapacity> ramp{};
 };

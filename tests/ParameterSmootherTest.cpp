@@ -154,3 +154,37 @@ TEST (ParameterSmootherTest, DegenerateRatesClampTheCoefficient)
         EXPECT_EQ (smoother.coefficient, expected) << rate;
     }
 }
+
+// Large targets stall short of the settle tolerance, where a step rounds to
+// nothing. The shortcut for a stalled glide must write exactly what the
+// recurrence writes, in chunks of any length, and keep the glide flag.
+TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
+{
+    const struct
+    {
+        float rate, start, target;
+    } cases[] = { { 44100.0f, 0.0f, 199.6f }, { 88200.0f, 0.0f, 4.0f }, { 44100.0f, 100.0f, 2.0f } };
+    for (const auto& c : cases)
+    {
+        ParameterSmoother smoother;
+        smoother.prepare (c.rate);
+        smoother.reset (c.start);
+        smoother.setTarget (c.target);
+
+        float expected = c.start;
+        const int chunks[] = { 1024, 300, 1, 1024, 77 };
+        for (int round = 0; round < 200; ++round)
+        {
+            const int n = chunks[round % 5];
+            smoother.process (n);
+            for (int i = 0; i < n; ++i)
+            {
+                expected = (c.target - expected) * smoother.coefficient + expected;
+                ASSERT_EQ (smoother.ramp[static_cast<size_t> (i)], expected) << c.target << " round " << round;
+            }
+        }
+        EXPECT_TRUE (smoother.active) << c.target;
+        EXPECT_TRUE (smoother.isSteady()) << c.target;
+        EXPECT_GT (std::abs (smoother.target - smoother.current), 0.0001f) << c.target;
+    }
+}
