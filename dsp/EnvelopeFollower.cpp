@@ -41,7 +41,11 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
     {
         const float x = samples[i];
         const float a = std::abs (x);
-        const float gain = a > threshold ? inputGain * (a - threshold) / (a * (1.0f - threshold)) : 0.0f;
+        // The division runs for every sample, on a harmless denominator where
+        // its result is not used, so that the loop vectorises.
+        const bool open = a > threshold;
+        const float quotient = inputGain * (a - threshold) / ((open ? a : 1.0f) * (1.0f - threshold));
+        const float gain = open ? quotient : 0.0f;
         samples[i] = std::clamp (x * gain, -ceiling, ceiling);
     }
 

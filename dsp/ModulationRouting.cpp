@@ -22,19 +22,28 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
                      float* lane0, float* lane1, const ModulationRamps& ramps, bool harmonic, int numSamples)
 {
+    const float* __restrict frequency = ramps.frequency;
     for (auto [io, lane] : { std::pair{ patternToCutoff1, lane0 }, std::pair{ patternToCutoff2, lane1 } })
     {
-        for (int i = 0; i < numSamples; ++i)
+        if (harmonic)
         {
-            const float mix = io[i] * depth[i] + (1.0f - depth[i]);
-            float control = ramps.frequency[i];
-            if (harmonic)
-                control *= mix;
-            else
-                lane[i] *= mix;
-            control = std::clamp (control * envelopeFactor[i], 0.0f, 1.0f);
-            io[i] = lookup (cutoffTable, control);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float mix = io[i] * depth[i] + (1.0f - depth[i]);
+                io[i] = std::clamp (frequency[i] * mix * envelopeFactor[i], 0.0f, 1.0f);
+            }
         }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                lane[i] *= io[i] * depth[i] + (1.0f - depth[i]);
+                io[i] = std::clamp (frequency[i] * envelopeFactor[i], 0.0f, 1.0f);
+            }
+        }
+        // The lookups in a pass of their own let the arithmetic above vectorise.
+        for (int i = 0; i < numSamples; ++i)
+            io[i] = lookup (cutoffTable, io[i]);
     }
 
     for (int i = 0; i < numSamples; ++i)
