@@ -86,59 +86,20 @@ struct StereoLanes
     }
 };
 
-template <typename Lanes> class LadderKernel
+// Runs an anti-alias cascade over a buffer in place: its sections in passes,
+// kSectionsPerPass at a time, in transposed direct form II, with coefficients
+// and states held in registers throughout a pass.
+template <typename Lanes> struct SectionPasses
 {
-public:
-    using Real = typename Lanes::Real;
     using Wide = typename Lanes::Wide;
     using Engines = std::array<FilterEngine*, Lanes::count>;
-    template <typename T> using PerChannel = std::array<T, Lanes::count>;
 
-    // Filters numSamples samples of each engine's channel after its smoothers
-    // have produced their ramps. buffer holds numSamples * subSampleCount
-    // values; all engines share one rate.
-    static void process (const Engines& engines, const PerChannel<const float*>& inputs,
-                         const PerChannel<float*>& outputs, const PerChannel<const float*>& cutoffs, int numSamples,
-                         Wide* buffer) noexcept
-    {
-        if (numSamples < 1)
-            return;
-        const auto n = static_cast<std::size_t> (numSamples);
-        const std::size_t factor = engines[0]->subSampleCount;
+    // Three sections' coefficients and states fit the registers of SSE2 and
+    // AVX; the elliptic designs have one or six sections.
+    static constexpr std::size_t kSectionsPerPass = 3;
 
-        stuff (engines, inputs, n, factor, buffer);
-        runCascade (engines, &FilterEngine::upsampler, buffer, n * factor);
-        runLadder (engines, cutoffs, n, factor, buffer);
-        runCascade (engines, &FilterEngine::downsampler, buffer, n * factor);
-
-        for (std::size_t i = 0; i < n; ++i)
-            Lanes::store (Lanes::narrow (buffer[i * factor]),
-                          [&] (std::size_t c, float value) { outputs[c][i] = value; });
-        for (std::size_t j = 0; j < factor; ++j)
-            Lanes::store (Lanes::narrow (buffer[(n - 1) * factor + j]),
-                          [&] (std::size_t c, float value) { engines[c]->subSamples[j] = value; });
-    }
-
-private:
-    // Zero stuffing: the first sub-sample of each input sample carries it,
-    // raised by the factor to keep the pass-band level.
-    static void stuff (const Engines& engines, const PerChannel<const float*>& inputs, std::size_t n,
-                       std::size_t factor, Wide* buffer) noexcept
-    {
-        const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->subSampleCount); });
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const Wide stuffed = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
-            for (std::size_t j = 0; j < factor; ++j)
-                buffer[i * factor + j] = j == 0 ? stuffed : Wide{};
-        }
-    }
-
-    // Sections in passes over the whole buffer, kSectionsPerPass at a time,
-    // in transposed direct form II, with coefficients and states held in
-    // registers throughout a pass.
-    static void runCascade (const Engines& engines, AntiAliasFilter FilterEngine::*filter, Wide* values,
-                            std::size_t count) noexcept
+    static void run (const Engines& engines, AntiAliasFilter FilterEngine::*filter, Wide* values,
+                     std::size_t count) noexcept
     {
         const std::size_t sections = (engines[0]->*filter).sections.size();
         if (sections == 0)
@@ -155,6 +116,7 @@ private:
             runSections<1> (engines, filter, first, values, count);
     }
 
+    // Runs sections first to first + passSections - 1 in one pass.
     template <std::size_t passSections>
     static void runSections (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t first,
                              Wide* values, std::size_t count) noexcept
@@ -194,6 +156,55 @@ private:
                           [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z1 = value; });
             Lanes::store (z2[p],
                           [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z2 = value; });
+        }
+    }
+};
+
+template <typename Lanes, typename Cascade = SectionPasses<Lanes>> class LadderKernel
+{
+public:
+    using Real = typename Lanes::Real;
+    using Wide = typename Lanes::Wide;
+    using Engines = std::array<FilterEngine*, Lanes::count>;
+    template <typename T> using PerChannel = std::array<T, Lanes::count>;
+
+    // Filters numSamples samples of each engine's channel after its smoothers
+    // have produced their ramps. buffer holds numSamples * subSampleCount
+    // values; all engines share one rate.
+    static void process (const Engines& engines, const PerChannel<const float*>& inputs,
+                         const PerChannel<float*>& outputs, const PerChannel<const float*>& cutoffs, int numSamples,
+                         Wide* buffer) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        const auto n = static_cast<std::size_t> (numSamples);
+        const std::size_t factor = engines[0]->subSampleCount;
+
+        stuff (engines, inputs, n, factor, buffer);
+        Cascade::run (engines, &FilterEngine::upsampler, buffer, n * factor);
+        runLadder (engines, cutoffs, n, factor, buffer);
+        Cascade::run (engines, &FilterEngine::downsampler, buffer, n * factor);
+
+        for (std::size_t i = 0; i < n; ++i)
+            Lanes::store (Lanes::narrow (buffer[i * factor]),
+                          [&] (std::size_t c, float value) { outputs[c][i] = value; });
+        for (std::size_t j = 0; j < factor; ++j)
+            Lanes::store (Lanes::narrow (buffer[(n - 1) * factor + j]),
+                          [&] (std::size_t c, float value) { engines[c]->subSamples[j] = value; });
+    }
+
+private:
+    // Zero stuffing: the first sub-sample of each input sample carries it,
+    // raised by the factor to keep the pass-band level.
+    static void stuff (const Engines& engines, const PerChannel<const float*>& inputs, std::size_t n,
+                       std::size_t factor, Wide* buffer) noexcept
+    {
+        const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->subSampleCount); });
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const Wide stuffed = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
+            for (std::size_t j = 0; j < factor; ++j)
+                buffer[i * factor + j] = j == 0 ? stuffed : Wide{};
         }
     }
 
@@ -313,7 +324,4 @@ private:
     }
 
     static constexpr float kPi = 3.1415927f;
-    // Three sections' coefficients and states fit the registers of SSE2 and
-    // AVX; the elliptic designs have one or six sections.
-    static constexpr std::size_t kSectionsPerPass = 3;
 };

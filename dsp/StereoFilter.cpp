@@ -2,6 +2,13 @@
 
 #include "dsp/LadderKernel.h"
 
+#if TALVORINE_SSE2 && defined(__GNUC__) && ! defined(__AVX__)
+#define TALVORINE_AVX_DISPATCH 1
+#include "dsp/WavefrontCascade.h"
+#else
+#define TALVORINE_AVX_DISPATCH 0
+#endif
+
 namespace
 {
 using Kernel = LadderKernel<StereoLanes>;
@@ -13,21 +20,20 @@ void runKernel (FilterEngine& left, FilterEngine& right, float* leftSamples, flo
                      { leftCutoffs, rightCutoffs }, numSamples, buffer);
 }
 
-#if TALVORINE_SSE2 && defined(__GNUC__) && ! defined(__AVX__)
-#define TALVORINE_AVX_DISPATCH 1
+#if TALVORINE_AVX_DISPATCH
 // The same kernel with everything inlined and encoded with AVX's
-// three-operand instructions, which spares the register copies of SSE2.
-// Without FMA the arithmetic, and so the sound, is identical.
+// three-operand instructions, which spares the register copies of SSE2, and
+// the cascades two sections to a 256-bit register. Without FMA the
+// arithmetic, and so the sound, is identical.
 __attribute__ ((target ("avx"), flatten)) void runKernelAvx (FilterEngine& left, FilterEngine& right,
                                                              float* leftSamples, float* rightSamples,
                                                              const float* leftCutoffs, const float* rightCutoffs,
                                                              int numSamples, Double2* buffer) noexcept
 {
-    Kernel::process ({ &left, &right }, { leftSamples, rightSamples }, { leftSamples, rightSamples },
-                     { leftCutoffs, rightCutoffs }, numSamples, buffer);
+    LadderKernel<StereoLanes, WavefrontCascade>::process ({ &left, &right }, { leftSamples, rightSamples },
+                                                          { leftSamples, rightSamples }, { leftCutoffs, rightCutoffs },
+                                                          numSamples, buffer);
 }
-#else
-#define TALVORINE_AVX_DISPATCH 0
 #endif
 } // namespace
 

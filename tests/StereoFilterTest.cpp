@@ -105,7 +105,8 @@ struct Signal
 // Runs the reference engines one by one and the stereo filter over the same
 // noise in blocks of random length, returning both outputs.
 std::pair<Signal, Signal> runBoth (float rate, const ResponseWeights& weights, float feedback, float startFeedback,
-                                   const CutoffCurve& cutoff, double seconds, bool useAvx = true)
+                                   const CutoffCurve& cutoff, double seconds, bool useAvx = true,
+                                   int longestBlock = kRampCapacity)
 {
     EnginePair reference (rate, weights, feedback, startFeedback);
     EnginePair vector (rate, weights, feedback, startFeedback);
@@ -115,7 +116,7 @@ std::pair<Signal, Signal> runBoth (float rate, const ResponseWeights& weights, f
     const auto total = static_cast<int> (seconds * rate);
     std::mt19937 random (11);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    std::uniform_int_distribution<int> blockLength (1, kRampCapacity);
+    std::uniform_int_distribution<int> blockLength (1, longestBlock);
 
     Signal in, out;
     std::array<std::vector<float>, 2> cutoffs;
@@ -203,12 +204,18 @@ TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
     if (! StereoFilter::avxAvailable())
         GTEST_SKIP() << "no AVX here";
 
+    // Short blocks hold fewer sub-samples than the AVX cascade's sections.
     const auto curve = steps (20.0f, 3000.0f, 6.6);
     const auto weights = computeResponseWeights (0.25f, 3.0f);
-    const auto avx = runBoth (44100.0f, weights, 4.0f, 2.0f, curve, 2.0, true).second;
-    const auto sse2 = runBoth (44100.0f, weights, 4.0f, 2.0f, curve, 2.0, false).second;
-    for (size_t channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (avx.channels[channel], sse2.channels[channel]) << "channel " << channel;
+    for (const float rate : { 44100.0f, 96000.0f })
+        for (const int longestBlock : { kRampCapacity, 4 })
+        {
+            const auto avx = runBoth (rate, weights, 4.0f, 2.0f, curve, 1.0, true, longestBlock).second;
+            const auto sse2 = runBoth (rate, weights, 4.0f, 2.0f, curve, 1.0, false, longestBlock).second;
+            for (size_t channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (avx.channels[channel], sse2.channels[channel])
+                    << rate << " Hz, blocks up to " << longestBlock << ", channel " << channel;
+        }
 }
 
 TEST (StereoFilterTest, EnginesPreparedApartRunOnTheirOwn)
