@@ -100,28 +100,46 @@ void PatternWaveform::setShape (int newShape) noexcept
 
 float PatternWaveform::render (float x, RandomSource& randomSource) noexcept
 {
+    renderInPlace (&x, 1, randomSource);
+    return x;
+}
+
+void PatternWaveform::renderInPlace (float* values, int numSamples, RandomSource& randomSource) noexcept
+{
+    // One switch per call; each shape's loop is then plain arithmetic.
+    const auto each = [&] (auto shapeOf)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = shapeOf (values[i]);
+    };
     const float o = phaseOffset;
     switch (shape)
     {
     case triangle:
-    {
-        const float h = fractionOf (x + o + 0.75f);
-        return std::abs (2.0f * h - 1.0f) * 2.0f - 1.0f;
-    }
+        return each (
+            [o] (float x)
+            {
+                const float h = fractionOf (x + o + 0.75f);
+                return std::abs (2.0f * h - 1.0f) * 2.0f - 1.0f;
+            });
     case sawtooth:
-        return -((x + o) * 2.0f - 1.0f);
+        return each ([o] (float x) { return -((x + o) * 2.0f - 1.0f); });
     case ramp:
-        return (x + o) * 2.0f - 1.0f;
+        return each ([o] (float x) { return (x + o) * 2.0f - 1.0f; });
     case square:
-        return x + o < 0.5f ? 1.0f : -1.0f;
+        return each ([o] (float x) { return x + o < 0.5f ? 1.0f : -1.0f; });
     case pulse:
-        return x + o < 0.25f ? 1.0f : -1.0f;
+        return each ([o] (float x) { return x + o < 0.25f ? 1.0f : -1.0f; });
     case random:
-        if (x > kRandomDrawPosition)
-            heldValue = randomSource.nextBipolar();
-        return heldValue;
+        return each (
+            [&] (float x)
+            {
+                if (x > kRandomDrawPosition)
+                    heldValue = randomSource.nextBipolar();
+                return heldValue;
+            });
     default:
-        return std::sin (kTwoPi * (x + o));
+        return each ([o] (float x) { return std::sin (kTwoPi * (x + o)); });
     }
 }
 
@@ -185,20 +203,26 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
     std::array<float, kRampCapacity> steps1;
     std::array<float, kRampCapacity> steps2;
 
+    // Each output: its step values and in-step positions, the waveform over
+    // the positions in place, then the gate.
     for (size_t i = 0; i < n; ++i)
     {
         steps1[i] = stepValue (*pattern1, phases[i], flip1);
-        const float w = waveform1.render (positionInStep (phases[i]), randomSource);
-        output1[i] = (w + 1.0f) * 0.5f * steps1[i];
+        output1[i] = positionInStep (phases[i]);
     }
+    waveform1.renderInPlace (output1, numSamples, randomSource);
+    for (size_t i = 0; i < n; ++i)
+        output1[i] = (output1[i] + 1.0f) * 0.5f * steps1[i];
 
     for (size_t i = 0; i < n; ++i)
     {
         const float q = phases[i] + shift;
         steps2[i] = stepValue (*pattern2, q, flip2);
-        const float w = waveform2.render (positionInStep (q), randomSource);
-        output2[i] = (w + 1.0f) * 0.5f * steps2[i];
+        output2[i] = positionInStep (q);
     }
+    waveform2.renderInPlace (output2, numSamples, randomSource);
+    for (size_t i = 0; i < n; ++i)
+        output2[i] = (output2[i] + 1.0f) * 0.5f * steps2[i];
 
     widthSmoother.process (numSamples);
     for (size_t i = 0; i < n; ++i)

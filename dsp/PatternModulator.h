@@ -46,6 +46,8 @@ struct PatternWaveform
     void setShape (int newShape) noexcept;
     // Value in -1..1 at position x (0 <= x < 1) inside a step.
     float render (float x, RandomSource& randomSource) noexcept;
+    // render for each of numSamples positions, replacing them.
+    void renderInPlace (float* values, int numSamples, RandomSource& randomSource) noexcept;
 
     int shape = 0;
     float phaseOffset = 0.0f;

@@ -3,6 +3,7 @@
 
 #include "dsp/LookupTable.h"
 #include "dsp/ModulationRouting.h"
+#include "dsp/Simd.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -24,19 +25,6 @@ bool isOn (float switchValue)
 int itemOf (float choiceValue)
 {
     return static_cast<int> (choiceValue);
-}
-
-float rootMeanSquare (const float* values, int numSamples)
-{
-    float sum = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        sum += values[i] * values[i];
-    return std::sqrt (sum / static_cast<float> (numSamples));
-}
-
-void runFollower (OnePoleFollower& follower, float* values, int numSamples)
-{
-    follower.state = smoothInPlace (follower.state, follower.coefficient, values, numSamples);
 }
 
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
@@ -149,14 +137,16 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
             continue;
         }
         const float* input = buffer.getReadPointer (c, start);
-        for (int k = 0; k < hostSamples; ++k)
-            std::fill_n (lane.begin() + k * factor, factor, input[k]);
+        if (factor == 1)
+            std::copy_n (input, hostSamples, lane.begin());
+        else
+            for (int k = 0; k < hostSamples; ++k)
+                std::fill_n (lane.begin() + k * factor, factor, input[k]);
     }
 
     for (int i = 0; i < n; ++i)
         s.envelope[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
-    std::copy_n (s.envelope.begin(), n, s.envelopeLevel.begin());
 
     const ModulationRamps ramps{ ptnSpeedSmoother.ramp.data(),  ptnEnvToSmoother.ramp.data(),
                                  envSensSmoother.ramp.data(),   modPtnSmoother.ramp.data(),
@@ -201,16 +191,39 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     {
         float* output = buffer.getWritePointer (c, start);
         const auto& lane = s.lanes[static_cast<size_t> (c)];
-        for (int k = 0; k < hostSamples; ++k)
-            output[k] = lane[static_cast<size_t> (k * factor)];
+        if (factor == 1)
+            std::copy_n (lane.begin(), hostSamples, output);
+        else
+            for (int k = 0; k < hostSamples; ++k)
+                output[k] = lane[static_cast<size_t> (k * factor)];
     }
 
-    runFollower (levelFollowers[0], s.patternLevel1.data(), n);
-    runFollower (levelFollowers[1], s.patternLevel2.data(), n);
-    runFollower (levelFollowers[2], s.envelopeLevel.data(), n);
-    runFollower (levelFollowers[3], s.inputLevel.data(), n);
-    meterReadings[0].store (s.patternLevel1[0], std::memory_order_relaxed);
-    meterReadings[1].store (s.patternLevel2[0], std::memory_order_relaxed);
-    meterReadings[2].store (rootMeanSquare (s.envelopeLevel.data(), n), std::memory_order_relaxed);
-    meterReadings[3].store (kMeterInputScale * rootMeanSquare (s.inputLevel.data(), n), std::memory_order_relaxed);
+    updateMeters ({ s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() }, n);
+}
+
+void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumMeters>& sources, int n)
+{
+    // The four level followers side by side in one register: the same
+    // one-pole steps and running sums of squares as one follower at a time.
+    const auto perMeter = [&] (auto value) { return Float4::set (value (0), value (1), value (2), value (3)); };
+    Float4 state = perMeter ([&] (size_t m) { return levelFollowers[m].state; });
+    const Float4 coefficient = perMeter ([&] (size_t m) { return levelFollowers[m].coefficient; });
+    Float4 first = state;
+    Float4 sumOfSquares = Float4::splat (0.0f);
+    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+    {
+        const Float4 x = perMeter ([&] (size_t m) { return sources[m][i]; });
+        state = state + (x - state) * coefficient;
+        if (i == 0)
+            first = state;
+        sumOfSquares = sumOfSquares + state * state;
+    }
+
+    for (size_t m = 0; m < kNumMeters; ++m)
+        levelFollowers[m].state = state.lane (static_cast<int> (m));
+    const auto rootMeanSquare = [&] (int m) { return std::sqrt (sumOfSquares.lane (m) / static_cast<float> (n)); };
+    meterReadings[0].store (first.lane (0), std::memory_order_relaxed);
+    meterReadings[1].store (first.lane (1), std::memory_order_relaxed);
+    meterReadings[2].store (rootMeanSquare (2), std::memory_order_relaxed);
+    meterReadings[3].store (kMeterInputScale * rootMeanSquare (3), std::memory_order_relaxed);
 }

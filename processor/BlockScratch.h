@@ -40,6 +40,5 @@ struct BlockScratch
     Array envelopeFactor{};
     Array patternLevel1{};
     Array patternLevel2{};
-    Array envelopeLevel{};
     Array inputLevel{};
 };

@@ -79,6 +79,9 @@ private:
     void updateTransport();
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels, bool envelopeFlip,
                        bool harmonic);
+    // Runs the level followers over a chunk of their four sources and
+    // publishes the readings.
+    void updateMeters (const std::array<const float*, kNumMeters>& sources, int n);
 
     // The tree's atomic values in host order, looked up once.
     std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};
