@@ -130,7 +130,7 @@ void PatternWaveform::renderInPlace (float* values, int numSamples, RandomSource
         return each ([o] (float x) { return x + o < 0.5f ? 1.0f : -1.0f; });
     case pulse:
         return each ([o] (float x) { return x + o < 0.25f ? 1.0f : -1.0f; });
-    case random:
+    case randomHold:
         return each (
             [&] (float x)
             {

@@ -40,7 +40,7 @@ struct PatternWaveform
         ramp,
         square,
         pulse,
-        random
+        randomHold // "RANDOM": a new random value each step
     };
 
     void setShape (int newShape) noexcept;

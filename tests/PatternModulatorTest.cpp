@@ -98,7 +98,7 @@ TEST (PatternWaveformTest, RandomHoldsUntilTheEndOfTheStep)
 {
     RandomSource random;
     PatternWaveform waveform;
-    waveform.setShape (PatternWaveform::random);
+    waveform.setShape (PatternWaveform::randomHold);
     EXPECT_EQ (waveform.render (0.3f, random), 0.0f);
 
     std::vector<float> draws;
@@ -115,7 +115,7 @@ TEST (PatternWaveformTest, RandomHoldsUntilTheEndOfTheStep)
     // Separate instances draw separately and reproducibly.
     RandomSource other;
     PatternWaveform second;
-    second.setShape (PatternWaveform::random);
+    second.setShape (PatternWaveform::randomHold);
     EXPECT_EQ (second.render (0.9995f, other), draws[0]);
 }
 
