@@ -20,8 +20,11 @@ inline Float4 fastTanh (Float4 x) noexcept
     const auto c = [] (float value) { return Float4::splat (value); };
     x = min (max (x, c (-kLimit)), c (kLimit));
     const Float4 t = x * x;
-    const Float4 n = ((c (n3) * t + c (n2)) * t + c (n1)) * t + c (n0);
-    const Float4 q = ((c (q3) * t + c (q2)) * t + c (q1)) * t + c (1.0f);
+    // Estrin's scheme: shorter chains of dependent steps than Horner's, so
+    // the ladder's state loop waits less for each tanh.
+    const Float4 t2 = t * t;
+    const Float4 n = (c (n3) * t + c (n2)) * t2 + (c (n1) * t + c (n0));
+    const Float4 q = (c (q3) * t + c (q2)) * t2 + (c (q1) * t + c (1.0f));
     const Float4 h = c (0.5f) * x + x * t * n / q;
     const Float4 h2 = h * h;
     const Float4 twoH = h + h;

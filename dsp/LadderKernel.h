@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 struct MonoLanes
 {
@@ -251,17 +252,33 @@ private:
 
         if (gliding)
         {
-            runLadder (engines, cutoffs, n, factor, buffer, ramps);
+            runLadderWith (engines, cutoffs, n, factor, buffer, ramps);
             return;
         }
         // Steady ramps hold one value throughout.
         SteadyControls steady{ ramps.feedback (0), {} };
         for (std::size_t w = 0; w < kNumResponseWeights; ++w)
             steady.w[w] = ramps.weight (w, 0);
-        runLadder (engines, cutoffs, n, factor, buffer, steady);
+        runLadderWith (engines, cutoffs, n, factor, buffer, steady);
     }
 
+    // Multiplying by a drive and output scale of 1 changes nothing, so the
+    // usual saturation runs without them.
     template <typename Controls>
+    static void runLadderWith (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
+                               std::size_t factor, Wide* buffer, const Controls& controls) noexcept
+    {
+        const std::equal_to<float> same;
+        bool unitGains = true;
+        for (const auto* engine : engines)
+            unitGains = unitGains && same (engine->drive, 1.0f) && same (engine->outputScale, 1.0f);
+        if (unitGains)
+            runLadder<true> (engines, cutoffs, n, factor, buffer, controls);
+        else
+            runLadder<false> (engines, cutoffs, n, factor, buffer, controls);
+    }
+
+    template <bool unitGains, typename Controls>
     static void runLadder (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
                            std::size_t factor, Wide* buffer, const Controls& controls) noexcept
     {
@@ -307,10 +324,15 @@ private:
                 y[1] = (s[1] - g * y[0]) / a;
                 y[2] = (s[2] - g * y[1]) / a;
 
-                Lanes::updateStates (
-                    s, y,
-                    [&] (Real output, Real state)
-                    { return outputScale * (Lanes::tanh (drive * (two * output - state) + bias) - biasOffset); });
+                Lanes::updateStates (s, y,
+                                     [&] (Real output, Real state)
+                                     {
+                                         if constexpr (unitGains)
+                                             return Lanes::tanh (two * output - state + bias) - biasOffset;
+                                         else
+                                             return outputScale *
+                                                    (Lanes::tanh (drive * (two * output - state) + bias) - biasOffset);
+                                     });
 
                 subSample = Lanes::widen (w0 * x + w1 * y[0] + w2 * y[1] + w3 * y[2] + w4 * y[3]);
             }

@@ -41,11 +41,9 @@ def fit():
     return best
 
 
-def horner(coefficients, t):
-    result = np.full_like(t, coefficients[-1])
-    for c in coefficients[-2::-1]:
-        result = result * t + c
-    return result
+def estrin(c, t, t2):
+    """c0 + c1 t + c2 t^2 + c3 t^3 grouped as fastTanh groups it."""
+    return (c[3] * t + c[2]) * t2 + (c[1] * t + c[0])
 
 
 def main():
@@ -61,7 +59,8 @@ def main():
     xs = np.concatenate([np.linspace(0, 12, 1200001), np.geomspace(1e-8, 1, 200001)]).astype(f32)
     x = np.minimum(xs, f32(CLAMP))
     t = x * x
-    h = f32(0.5) * x + x * t * horner(n, t) / horner(q, t)
+    t2 = t * t
+    h = f32(0.5) * x + x * t * estrin(n, t, t2) / estrin(q, t, t2)
     hh = h + h
     y = hh - hh * (h * h) / (f32(1) + h * h)
     reference = np.tanh(xs.astype(np.float64)).astype(f32)
