@@ -87,9 +87,26 @@ struct StereoLanes
     }
 };
 
+// One anti-alias section with its state, in transposed direct form II, for
+// any register type: the scalar reference, the stereo lanes and the AVX
+// pairs all step through this one piece of arithmetic.
+template <typename Value> struct Biquad
+{
+    // Runs one sample through the section and returns its output.
+    Value step (Value u) noexcept
+    {
+        const Value y = b0 * u + z1;
+        z1 = b1 * u - a1 * y + z2;
+        z2 = b2 * u - a2 * y;
+        return y;
+    }
+
+    Value b0, b1, b2, a1, a2, z1, z2;
+};
+
 // Runs an anti-alias cascade over a buffer in place: its sections in passes,
-// kSectionsPerPass at a time, in transposed direct form II, with coefficients
-// and states held in registers throughout a pass.
+// kSectionsPerPass at a time, with coefficients and states held in registers
+// throughout a pass.
 template <typename Lanes> struct SectionPasses
 {
     using Wide = typename Lanes::Wide;
@@ -122,42 +139,39 @@ template <typename Lanes> struct SectionPasses
     static void runSections (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t first,
                              Wide* values, std::size_t count) noexcept
     {
-        std::array<Wide, passSections> b0, b1, b2, a1, a2, z1, z2;
+        std::array<Biquad<Wide>, passSections> sections;
         for (std::size_t p = 0; p < passSections; ++p)
-        {
-            const auto coefficient = [&] (double FilterSection::*field)
-            { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).sections[first + p].*field; }); };
-            const auto state = [&] (double SectionState::*field)
-            { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).states[first + p].*field; }); };
-            b0[p] = coefficient (&FilterSection::b0);
-            b1[p] = coefficient (&FilterSection::b1);
-            b2[p] = coefficient (&FilterSection::b2);
-            a1[p] = coefficient (&FilterSection::a1);
-            a2[p] = coefficient (&FilterSection::a2);
-            z1[p] = state (&SectionState::z1);
-            z2[p] = state (&SectionState::z2);
-        }
+            sections[p] = load (engines, filter, first + p);
 
         for (std::size_t t = 0; t < count; ++t)
         {
             Wide u = values[t];
-            for (std::size_t p = 0; p < passSections; ++p)
-            {
-                const Wide y = b0[p] * u + z1[p];
-                z1[p] = b1[p] * u - a1[p] * y + z2[p];
-                z2[p] = b2[p] * u - a2[p] * y;
-                u = y;
-            }
+            for (auto& section : sections)
+                u = section.step (u);
             values[t] = u;
         }
 
         for (std::size_t p = 0; p < passSections; ++p)
-        {
-            Lanes::store (z1[p],
-                          [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z1 = value; });
-            Lanes::store (z2[p],
-                          [&] (std::size_t c, double value) { (engines[c]->*filter).states[first + p].z2 = value; });
-        }
+            storeStates (engines, filter, first + p, sections[p]);
+    }
+
+    // Section s of every engine's filter, one channel per lane.
+    static Biquad<Wide> load (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t s) noexcept
+    {
+        const auto coefficient = [&] (double FilterSection::*field)
+        { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).sections[s].*field; }); };
+        const auto state = [&] (double SectionState::*field)
+        { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).states[s].*field; }); };
+        return { coefficient (&FilterSection::b0), coefficient (&FilterSection::b1), coefficient (&FilterSection::b2),
+                 coefficient (&FilterSection::a1), coefficient (&FilterSection::a2), state (&SectionState::z1),
+                 state (&SectionState::z2) };
+    }
+
+    static void storeStates (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t s,
+                             const Biquad<Wide>& section) noexcept
+    {
+        Lanes::store (section.z1, [&] (std::size_t c, double value) { (engines[c]->*filter).states[s].z1 = value; });
+        Lanes::store (section.z2, [&] (std::size_t c, double value) { (engines[c]->*filter).states[s].z2 = value; });
     }
 };
 

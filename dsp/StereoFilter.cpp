@@ -11,14 +11,16 @@
 
 namespace
 {
-using Kernel = LadderKernel<StereoLanes>;
-
-void runKernel (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
-                const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
+template <typename Cascade>
+void runKernelWith (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
+                    const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
 {
-    Kernel::process ({ &left, &right }, { leftSamples, rightSamples }, { leftSamples, rightSamples },
-                     { leftCutoffs, rightCutoffs }, numSamples, buffer);
+    LadderKernel<StereoLanes, Cascade>::process ({ &left, &right }, { leftSamples, rightSamples },
+                                                 { leftSamples, rightSamples }, { leftCutoffs, rightCutoffs },
+                                                 numSamples, buffer);
 }
+
+constexpr StereoFilter::Kernel runKernel = runKernelWith<SectionPasses<StereoLanes>>;
 
 #if TALVORINE_AVX_DISPATCH
 // The same kernel with everything inlined and encoded with AVX's
@@ -30,9 +32,8 @@ __attribute__ ((target ("avx"), flatten)) void runKernelAvx (FilterEngine& left,
                                                              const float* leftCutoffs, const float* rightCutoffs,
                                                              int numSamples, Double2* buffer) noexcept
 {
-    LadderKernel<StereoLanes, WavefrontCascade>::process ({ &left, &right }, { leftSamples, rightSamples },
-                                                          { leftSamples, rightSamples }, { leftCutoffs, rightCutoffs },
-                                                          numSamples, buffer);
+    runKernelWith<WavefrontCascade> (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
+                                     buffer);
 }
 #endif
 } // namespace

@@ -7,7 +7,8 @@
 //
 // Section s handles sample t - s at step t, taking what section s - 1 gave at
 // step t - 1. Every section performs the same operations on the same values
-// as in SectionPasses, so the results are identical. At the start and end of
+// through the same Biquad::step as in SectionPasses, so the results are
+// identical. At the start and end of
 // a buffer some sections have no sample at a step; their states are held.
 
 #include "dsp/LadderKernel.h"
@@ -84,33 +85,22 @@ struct WavefrontCascade
 private:
     template <std::size_t pairs> struct Pairs
     {
-        std::array<Double4, pairs> b0, b1, b2, a1, a2, z1, z2, y;
+        std::array<Biquad<Double4>, pairs> sections;
+        std::array<Double4, pairs> y;
     };
 
     template <std::size_t pairs>
     TALVORINE_AVX static void runPairs (const Engines& engines, AntiAliasFilter FilterEngine::*filter,
                                         std::size_t first, Double2* values, std::size_t count) noexcept
     {
-        const auto section = [&] (std::size_t c, std::size_t s) -> const FilterSection&
-        { return (engines[c]->*filter).sections[first + s]; };
-        const auto state = [&] (std::size_t c, std::size_t s) -> SectionState&
-        { return (engines[c]->*filter).states[first + s]; };
-        const auto gather = [&] (std::size_t p, auto value)
-        {
-            return join (Double2::set (value (0, 2 * p), value (1, 2 * p)),
-                         Double2::set (value (0, 2 * p + 1), value (1, 2 * p + 1)));
-        };
-
         Pairs<pairs> r{};
         for (std::size_t p = 0; p < pairs; ++p)
         {
-            r.b0[p] = gather (p, [&] (std::size_t c, std::size_t s) { return section (c, s).b0; });
-            r.b1[p] = gather (p, [&] (std::size_t c, std::size_t s) { return section (c, s).b1; });
-            r.b2[p] = gather (p, [&] (std::size_t c, std::size_t s) { return section (c, s).b2; });
-            r.a1[p] = gather (p, [&] (std::size_t c, std::size_t s) { return section (c, s).a1; });
-            r.a2[p] = gather (p, [&] (std::size_t c, std::size_t s) { return section (c, s).a2; });
-            r.z1[p] = gather (p, [&] (std::size_t c, std::size_t s) { return state (c, s).z1; });
-            r.z2[p] = gather (p, [&] (std::size_t c, std::size_t s) { return state (c, s).z2; });
+            const auto one = Passes::load (engines, filter, first + 2 * p);
+            const auto two = Passes::load (engines, filter, first + 2 * p + 1);
+            r.sections[p] = { join (one.b0, two.b0), join (one.b1, two.b1), join (one.b2, two.b2),
+                              join (one.a1, two.a1), join (one.a2, two.a2), join (one.z1, two.z1),
+                              join (one.z2, two.z2) };
             r.y[p] = Double4{ _mm256_setzero_pd() };
         }
 
@@ -128,16 +118,16 @@ private:
             step<true> (r, values, t, count);
 
         for (std::size_t p = 0; p < pairs; ++p)
-            for (std::size_t half = 0; half < 2; ++half)
-            {
-                const Double2 z1 = half == 0 ? firstOf (r.z1[p]) : secondOf (r.z1[p]);
-                const Double2 z2 = half == 0 ? firstOf (r.z2[p]) : secondOf (r.z2[p]);
-                for (std::size_t c = 0; c < StereoLanes::count; ++c)
-                {
-                    state (c, 2 * p + half).z1 = z1.lane (static_cast<int> (c));
-                    state (c, 2 * p + half).z2 = z2.lane (static_cast<int> (c));
-                }
-            }
+        {
+            const auto& pair = r.sections[p];
+            Biquad<Double2> half{};
+            half.z1 = firstOf (pair.z1);
+            half.z2 = firstOf (pair.z2);
+            Passes::storeStates (engines, filter, first + 2 * p, half);
+            half.z1 = secondOf (pair.z1);
+            half.z2 = secondOf (pair.z2);
+            Passes::storeStates (engines, filter, first + 2 * p + 1, half);
+        }
     }
 
     // One step of every section. With `edges`, sections whose sample lies
@@ -153,21 +143,14 @@ private:
         for (std::size_t p = pairs; p-- > 0;)
         {
             const Double2 input = p > 0 ? secondOf (r.y[p - 1]) : (t < count ? values[t] : Double2{});
-            const Double4 u = join (input, firstOf (r.y[p]));
-            const Double4 y = r.b0[p] * u + r.z1[p];
-            const Double4 z1 = r.b1[p] * u - r.a1[p] * y + r.z2[p];
-            const Double4 z2 = r.b2[p] * u - r.a2[p] * y;
-            r.y[p] = y;
+            auto& section = r.sections[p];
+            const Biquad<Double4> before = section;
+            r.y[p] = section.step (join (input, firstOf (r.y[p])));
             if constexpr (edges)
             {
                 const bool holdFirst = ! busy (2 * p), holdSecond = ! busy (2 * p + 1);
-                r.z1[p] = holdHalves (z1, r.z1[p], holdFirst, holdSecond);
-                r.z2[p] = holdHalves (z2, r.z2[p], holdFirst, holdSecond);
-            }
-            else
-            {
-                r.z1[p] = z1;
-                r.z2[p] = z2;
+                section.z1 = holdHalves (section.z1, before.z1, holdFirst, holdSecond);
+                section.z2 = holdHalves (section.z2, before.z2, holdFirst, holdSecond);
             }
         }
         if (t >= lag)
