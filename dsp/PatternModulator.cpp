@@ -203,26 +203,10 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
     std::array<float, kRampCapacity> steps1;
     std::array<float, kRampCapacity> steps2;
 
-    // Each output: its step values and in-step positions, the waveform over
-    // the positions in place, then the gate.
-    for (size_t i = 0; i < n; ++i)
-    {
-        steps1[i] = stepValue (*pattern1, phases[i], flip1);
-        output1[i] = positionInStep (phases[i]);
-    }
-    waveform1.renderInPlace (output1, numSamples, randomSource);
-    for (size_t i = 0; i < n; ++i)
-        output1[i] = (output1[i] + 1.0f) * 0.5f * steps1[i];
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float q = phases[i] + shift;
-        steps2[i] = stepValue (*pattern2, q, flip2);
-        output2[i] = positionInStep (q);
-    }
-    waveform2.renderInPlace (output2, numSamples, randomSource);
-    for (size_t i = 0; i < n; ++i)
-        output2[i] = (output2[i] + 1.0f) * 0.5f * steps2[i];
+    // Output 1 reads the phases unshifted: adding 0 changes no step and no
+    // position.
+    renderOutput (phases, 0.0f, *pattern1, flip1, waveform1, output1, steps1.data(), numSamples);
+    renderOutput (phases, shift, *pattern2, flip2, waveform2, output2, steps2.data(), numSamples);
 
     widthSmoother.process (numSamples);
     for (size_t i = 0; i < n; ++i)
@@ -234,6 +218,23 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
         output1[i] = (o1 + (1.0f - width) * o2) / normaliser;
         output2[i] = (o2 + (1.0f - width) * o1) / normaliser;
     }
+}
+
+void PatternModulator::renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
+                                     PatternWaveform& waveform, float* output, float* steps, int numSamples)
+{
+    // The step values and in-step positions, the waveform over the positions
+    // in place, then the gate.
+    const auto n = static_cast<size_t> (numSamples);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float q = phases[i] + phaseShift;
+        steps[i] = stepValue (pattern, q, flip);
+        output[i] = positionInStep (q);
+    }
+    waveform.renderInPlace (output, numSamples, randomSource);
+    for (size_t i = 0; i < n; ++i)
+        output[i] = (output[i] + 1.0f) * 0.5f * steps[i];
 }
 
 void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)

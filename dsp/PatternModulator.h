@@ -115,4 +115,9 @@ struct PatternModulator
     float startPhase = 0.0f;
     bool restartPending = false;
     RandomSource randomSource;
+
+private:
+    // One output before the width mix, with its step values.
+    void renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
+                       PatternWaveform& waveform, float* output, float* steps, int numSamples);
 };

@@ -27,6 +27,12 @@ int itemOf (float choiceValue)
     return static_cast<int> (choiceValue);
 }
 
+void sumLanes (const BlockScratch& s, float* sum, int numSamples)
+{
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        sum[i] = s.lanes[0][i] + s.lanes[1][i];
+}
+
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
     // A steady ramp at unity changes nothing.
@@ -144,8 +150,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
                 std::fill_n (lane.begin() + k * factor, factor, input[k]);
     }
 
-    for (int i = 0; i < n; ++i)
-        s.envelope[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
+    sumLanes (s, s.envelope.data(), n);
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
 
     const ModulationRamps ramps{ ptnSpeedSmoother.ramp.data(),  ptnEnvToSmoother.ramp.data(),
@@ -166,8 +171,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     applyRamp (lane0.data(), inputGainSmoother, n);
     applyRamp (lane1.data(), inputGainSmoother, n);
-    for (int i = 0; i < n; ++i)
-        s.inputLevel[static_cast<size_t> (i)] = lane0[static_cast<size_t> (i)] + lane1[static_cast<size_t> (i)];
+    sumLanes (s, s.inputLevel.data(), n);
 
     stereoFilter.process (filterEngines[0], filterEngines[1], lane0.data(), lane1.data(), s.cutoff1.data(),
                           s.cutoff2.data(), n);
