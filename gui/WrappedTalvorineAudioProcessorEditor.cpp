@@ -1,6 +1,5 @@
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 
-#include "processor/SimpleXml.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "processor/Utf8Check.h"
 
