@@ -13,6 +13,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
+#include "tests/ParameterAccess.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -164,12 +165,6 @@ Figures measure (const Setup& setup, juce::AudioBuffer<float> input, const Block
     const double seconds = threadSeconds() - startSeconds;
     const auto instructions = counter.available() ? static_cast<double> (counter.stop()) : -1.0;
     return { frames / setup.rate / seconds, cycles / frames, instructions < 0.0 ? -1.0 : instructions / frames };
-}
-
-void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 enum class Setting
