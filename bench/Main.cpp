@@ -11,6 +11,7 @@
 // callgrind (bench/count-instructions.sh), which toggles collection on
 // processMeasured.
 
+#include "bench/ThreadSeconds.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "tests/ParameterAccess.h"
@@ -18,7 +19,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -36,13 +36,6 @@
 namespace
 {
 constexpr double kWarmUpSeconds = 1.0;
-
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
-}
 
 unsigned long long timeStampCounter()
 {

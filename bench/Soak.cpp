@@ -5,21 +5,14 @@
 //
 //   talvorine-soak [SECONDS_PER_CASE]
 
+#include "bench/ThreadSeconds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace
 {
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
-}
-
 // Sum of absolute impulse response values: the largest factor by which the
 // filter can raise the peak of any input.
 double peakGain (AntiAliasFilter filter, double inputScale)
