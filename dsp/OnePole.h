@@ -20,8 +20,8 @@ inline float smoothInPlace (float state, float coefficient, float* values, int n
     return state;
 }
 
-// A one-pole low-pass state with its rate and coefficient: the DC blocker's
-// lanes and the meter followers.
+// A one-pole low-pass state with its rate and coefficient: the meter
+// followers.
 struct OnePoleFollower
 {
     void prepare (float newRate, float cutoffHz);
