@@ -2,6 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr float kPassbandDb = -0.01f;
@@ -51,4 +54,15 @@ double AntiAliasFilter::processSample (double input) noexcept
         u = y;
     }
     return u;
+}
+
+void AntiAliasFilter::reset() noexcept
+{
+    std::fill (states.begin(), states.end(), SectionState{});
+}
+
+bool AntiAliasFilter::stateIsFinite() const noexcept
+{
+    return std::all_of (states.begin(), states.end(),
+                        [] (const SectionState& z) { return std::isfinite (z.z1) && std::isfinite (z.z2); });
 }

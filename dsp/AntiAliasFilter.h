@@ -23,6 +23,9 @@ struct AntiAliasFilter
     // Allocates: call from prepare only.
     void design (float rate, float passEdge, float stopEdge);
     double processSample (double input) noexcept;
+    // Clears the sections' delays; the design stays.
+    void reset() noexcept;
+    bool stateIsFinite() const noexcept;
 
     double designRate = 48000.0;
     int kind = 0;

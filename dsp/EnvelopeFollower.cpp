@@ -17,7 +17,7 @@ constexpr float kTimeEpsilon = 0.00001f;
 void EnvelopeFollower::prepare (float internalRate)
 {
     inverseRate = 1.0f / internalRate;
-    state = 0.0f;
+    reset();
     attackRateSmoother.prepare (internalRate);
     releaseRateSmoother.prepare (internalRate);
     postGainSmoother.prepare (internalRate);
@@ -69,4 +69,15 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
     if (flip)
         for (size_t i = 0; i < n; ++i)
             samples[i] = 1.0f - samples[i];
+}
+
+void EnvelopeFollower::reset() noexcept
+{
+    state = 0.0f;
+}
+
+void EnvelopeFollower::recoverNonFiniteState() noexcept
+{
+    if (! std::isfinite (state))
+        reset();
 }

@@ -15,6 +15,11 @@ struct EnvelopeFollower
     // result upside down. At most kRampCapacity samples.
     void process (float* samples, int numSamples, bool flip);
 
+    // Drops the envelope to silence; the speed and its glides stay.
+    void reset() noexcept;
+    // Resets where the envelope is no longer finite.
+    void recoverNonFiniteState() noexcept;
+
     float inputGain = 1.0f;
     float threshold = 0.0f;
     float ceiling = 1.0f;

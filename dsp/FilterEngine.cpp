@@ -77,9 +77,6 @@ void FilterEngine::prepare (float rate)
     for (auto& weight : weights)
         weight.prepare (oversampledRate);
 
-    stageOut.fill (0.0f);
-    stageState.fill (0.0f);
-
     const float passEdge = kPassEdgeRatio * rate;
     const float stopEdge = kStopEdgeRatio * rate;
     upsampler.design (oversampledRate, passEdge, stopEdge);
@@ -87,6 +84,23 @@ void FilterEngine::prepare (float rate)
 
     subSamples.resize (subSampleCount, 0.0f);
     chunkBuffer.resize (static_cast<size_t> (kRampCapacity) * subSampleCount);
+    reset();
+}
+
+void FilterEngine::reset() noexcept
+{
+    stageOut.fill (0.0f);
+    stageState.fill (0.0f);
+    upsampler.reset();
+    downsampler.reset();
+}
+
+void FilterEngine::recoverNonFiniteState() noexcept
+{
+    const bool ladderFinite =
+        std::all_of (stageState.begin(), stageState.end(), [] (float s) { return std::isfinite (s); });
+    if (! ladderFinite || ! upsampler.stateIsFinite() || ! downsampler.stateIsFinite())
+        reset();
 }
 
 void FilterEngine::advanceSmoothers (int numSamples) noexcept

@@ -30,6 +30,11 @@ struct FilterEngine
     void process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept;
     // Steps the feedback and weight glides once per input sample.
     void advanceSmoothers (int numSamples) noexcept;
+    // Clears the ladder and the anti-alias filters, ending any ringing tail;
+    // the rate, the controls and their glides stay.
+    void reset() noexcept;
+    // Resets where any filter state is no longer finite.
+    void recoverNonFiniteState() noexcept;
 
     float inverseOversampledRate = 1.0f / 44100.0f;
     float oversampledRate = 44100.0f;

@@ -25,6 +25,7 @@ inline float smoothInPlace (float state, float coefficient, float* values, int n
 struct OnePoleFollower
 {
     void prepare (float newRate, float cutoffHz);
+    void recoverNonFiniteState() noexcept;
 
     float rate = 44100.0f;
     float coefficient = 0.0f;

@@ -17,8 +17,6 @@ constexpr std::array<float, 17> syncStepTable{ 0.125f, 0.25f, 0.333333f, 0.375f,
 constexpr std::array<float, 11> shiftTable{ -0.5f,  -0.333333f, -0.25f, -0.166667f, -0.125f, 0.0f,
                                             0.125f, 0.166667f,  0.25f,  0.333333f,  0.5f };
 
-// Keeps the double phase where its fraction still has single-precision detail.
-constexpr double kPhaseWrap = 1.0e8;
 constexpr float kRandomDrawPosition = 0.999f;
 constexpr float kSecondsPerMinuteInverse = 0.016666668f;
 
@@ -27,12 +25,12 @@ template <size_t size> int itemIndex (int item)
     return std::clamp (item, 0, static_cast<int> (size) - 1);
 }
 
-float stepValue (const StepPattern& pattern, float stepPhase, bool flip)
+float stepValue (const StepPattern& pattern, std::int32_t step, bool flip)
 {
     const auto length = static_cast<std::int32_t> (pattern.size());
-    std::int32_t step = static_cast<std::int32_t> (stepPhase) % length;
+    step %= length;
     if (step < 0)
-        step += length; // phases below -1 come from negative host positions
+        step += length;
     const float value = pattern[static_cast<size_t> (step)];
     return flip ? 1.0f - value : value;
 }
@@ -44,17 +42,35 @@ float fractionOf (float value) noexcept
 {
     return value - static_cast<float> (static_cast<std::int32_t> (value));
 }
+
+// Brings a clock phase into (-kPatternCycleSteps, kPatternCycleSteps) without
+// moving any step or in-step position; a phase that is no number at all
+// starts over.
+double withinPatternCycle (double phase) noexcept
+{
+    return std::isfinite (phase) ? std::fmod (phase, kPatternCycleSteps) : 0.0;
+}
 } // namespace
 
-float positionInStep (float stepPhase) noexcept
+StepPosition stepPositionOf (float stepPhase) noexcept
 {
+    // Out of the 32-bit range only through a fault upstream; such a phase
+    // reads as step 0.
+    constexpr float kLargestPhase = 2147483520.0f;
+    const float x = std::abs (stepPhase) < kLargestPhase ? stepPhase : 0.0f;
+
     // fmod (fmod (x, 1) + 1, 1) without the library calls: the inner fmod is
     // x - trunc (x), and the sum lies in 0..2, where the outer one is a
-    // subtraction. Both are exact, so the result is the same to the bit.
-    const float shifted = (stepPhase - static_cast<float> (static_cast<std::int32_t> (stepPhase))) + 1.0f;
+    // subtraction. Both are exact, so the position is the same to the bit.
+    // Each unit the sum gives up counts one step on from the step before the
+    // truncated one.
+    const auto truncated = static_cast<std::int32_t> (x);
+    const float shifted = (x - static_cast<float> (truncated)) + 1.0f;
     if (shifted >= 2.0f)
-        return 0.0f;
-    return shifted >= 1.0f ? shifted - 1.0f : shifted;
+        return { truncated + 1, 0.0f };
+    if (shifted >= 1.0f)
+        return { truncated, shifted - 1.0f };
+    return { truncated - 1, shifted };
 }
 
 StepPatternTable makeStepPatternTable()
@@ -170,7 +186,8 @@ void PatternModulator::setTransport (float bpm, bool playing, double positionInB
 {
     syncedStepRate = stepsPerBeat * bpm * kSecondsPerMinuteInverse;
     restartPending = playing;
-    startPhase = playing ? static_cast<float> (positionInBeats * static_cast<double> (stepsPerBeat)) : 0.0f;
+    startPhase =
+        playing ? static_cast<float> (withinPatternCycle (positionInBeats * static_cast<double> (stepsPerBeat))) : 0.0f;
 }
 
 void PatternModulator::advance (const float* freeStepRates, float* phases, int numSamples)
@@ -191,8 +208,10 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
     for (int i = 0; i < numSamples; ++i)
     {
         phase += static_cast<double> (rates[i] * inverseRate);
-        if (phase > kPhaseWrap)
-            phase -= std::trunc (phase);
+        // Whole pattern cycles are dropped before the phase is narrowed, so
+        // the in-step position keeps its detail however long the clock runs.
+        if (std::abs (phase) >= kPatternCycleSteps)
+            phase = withinPatternCycle (phase);
         phases[i] = static_cast<float> (phase);
     }
 }
@@ -228,9 +247,9 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
     const auto n = static_cast<size_t> (numSamples);
     for (size_t i = 0; i < n; ++i)
     {
-        const float q = phases[i] + phaseShift;
-        steps[i] = stepValue (pattern, q, flip);
-        output[i] = positionInStep (q);
+        const auto [step, position] = stepPositionOf (phases[i] + phaseShift);
+        steps[i] = stepValue (pattern, step, flip);
+        output[i] = position;
     }
     waveform.renderInPlace (output, numSamples, randomSource);
     for (size_t i = 0; i < n; ++i)
@@ -242,4 +261,13 @@ void PatternModulator::smoothOutputs (float* output1, float* output2, int numSam
     auto& [state1, state2] = outputSmoothingState;
     state1 = smoothInPlace (state1, outputSmoothingCoefficient, output1, numSamples);
     state2 = smoothInPlace (state2, outputSmoothingCoefficient, output2, numSamples);
+}
+
+void PatternModulator::recoverNonFiniteState() noexcept
+{
+    if (! std::isfinite (phase))
+        phase = 0.0;
+    for (auto& state : outputSmoothingState)
+        if (! std::isfinite (state))
+            state = 0.0f;
 }

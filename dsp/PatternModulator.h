@@ -15,9 +15,25 @@ using StepPatternTable = std::array<StepPattern, kNumStepPatterns>;
 // The thirteen rhythms offered by the pattern choices, "1" to "13".
 StepPatternTable makeStepPatternTable();
 
-// Position 0..1 inside the step that a phase falls in, also for negative
-// phases: fmod (fmod (phase, 1) + 1, 1) in single precision.
-float positionInStep (float stepPhase) noexcept;
+// The step a phase falls in and the position 0..1 inside it, also for
+// negative phases: the position is fmod (fmod (phase, 1) + 1, 1) in single
+// precision, and the step is floor (phase), moved on by one where the
+// position rounds up to the next step's start.
+struct StepPosition
+{
+    std::int32_t step;
+    float position;
+};
+StepPosition stepPositionOf (float stepPhase) noexcept;
+
+inline float positionInStep (float stepPhase) noexcept
+{
+    return stepPositionOf (stepPhase).position;
+}
+
+// Every pattern length divides this many steps, so the clock can drop whole
+// multiples of it without moving any output.
+inline constexpr double kPatternCycleSteps = 1680.0;
 
 // Uniform random values for the RANDOM waveform. Each modulator owns one, so
 // instances share nothing and the audio thread never locks.
@@ -91,6 +107,9 @@ struct PatternModulator
     void render (const float* phases, float* output1, float* output2, int numSamples);
     // The 200 Hz one-pole on both outputs, in place.
     void smoothOutputs (float* output1, float* output2, int numSamples);
+    // Returns the clock and the output smoothing to their prepared values
+    // where they are no longer finite; finite state is left alone.
+    void recoverNonFiniteState() noexcept;
 
     float inverseRate = 1.0f / 44100.0f;
     double phase = 0.0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,6 +34,24 @@ void sumLanes (const BlockScratch& s, float* sum, int numSamples)
         sum[i] = s.lanes[0][i] + s.lanes[1][i];
 }
 
+// Host samples that are no numbers (an upstream fault) enter as silence.
+float finiteOrZero (float sample) noexcept
+{
+    return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
+}
+
+// Mixes `from` into the first numSamples of `to` along a straight line, the
+// last sample all `to`.
+void crossfade (const float* from, float* to, int numSamples)
+{
+    const float step = 1.0f / static_cast<float> (numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float share = static_cast<float> (i + 1) * step;
+        to[i] = from[i] + (to[i] - from[i]) * share;
+    }
+}
+
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
     // A steady ramp at unity changes nothing.
@@ -44,6 +63,61 @@ void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 } // namespace
 
 void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int fadeLength = lastBlock == BlockKind::bypassed ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* input = buffer.getReadPointer (c);
+        auto& delay = bypassDelays[static_cast<size_t> (c)];
+        if (fadeLength > 0)
+        {
+            // The bypassed sound this block would have had, to fade out of.
+            auto& delayed = fadeSource[static_cast<size_t> (c)];
+            std::copy_n (input, fadeLength, delayed.begin());
+            auto delayFromHere = delay;
+            delayFromHere.process (delayed.data(), fadeLength);
+        }
+        delay.push (input, buffer.getNumSamples());
+    }
+
+    runSignalPath (buffer);
+
+    if (fadeLength > 0)
+        for (int c = 0; c < channels; ++c)
+            crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+    lastBlock = BlockKind::active;
+}
+
+void TalvorineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int fadeLength = lastBlock == BlockKind::active ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
+    if (fadeLength > 0)
+    {
+        // The effect's sound for the start of the block, to fade out of.
+        std::array<float*, 2> wet{};
+        for (int c = 0; c < channels; ++c)
+        {
+            wet[static_cast<size_t> (c)] = fadeSource[static_cast<size_t> (c)].data();
+            std::copy_n (buffer.getReadPointer (c), fadeLength, wet[static_cast<size_t> (c)]);
+        }
+        juce::AudioBuffer<float> wetBuffer (wet.data(), channels, fadeLength);
+        runSignalPath (wetBuffer);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        bypassDelays[static_cast<size_t> (c)].process (buffer.getWritePointer (c), buffer.getNumSamples());
+    for (int c = channels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    if (fadeLength > 0)
+        for (int c = 0; c < channels; ++c)
+            crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+    lastBlock = BlockKind::bypassed;
+}
+
+void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -96,6 +170,21 @@ void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     forEachChunk (numSamples, oversamplingFactor,
                   [&] (int start, int hostSamples)
                   { processChunk (buffer, start, hostSamples, channels, envelopeFlip, harmonic); });
+    recoverNonFiniteState();
+}
+
+void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
+{
+    for (auto& engine : filterEngines)
+        engine.recoverNonFiniteState();
+    envelopeFollower.recoverNonFiniteState();
+    patternModulator.recoverNonFiniteState();
+    dcBlocker.recoverNonFiniteState();
+    for (auto& follower : levelFollowers)
+        follower.recoverNonFiniteState();
+    for (auto& reading : meterReadings)
+        if (! std::isfinite (reading.load (std::memory_order_relaxed)))
+            reading.store (0.0f, std::memory_order_relaxed);
 }
 
 void TalvorineAudioProcessor::updateTransport()
@@ -108,9 +197,11 @@ void TalvorineAudioProcessor::updateTransport()
     {
         if (const auto info = head->getPosition())
         {
-            // A host that sends nonsense gets the same treatment as one that sends nothing.
+            // A host that sends nonsense gets the same treatment as one that
+            // sends nothing: no number, below zero, or too large for a float.
             const double bpm = info->getBpm().orFallback (0.0);
-            lastTempo = std::isfinite (bpm) ? static_cast<float> (bpm) : 0.0f;
+            const bool usable = bpm >= 0.0 && bpm <= static_cast<double> (std::numeric_limits<float>::max());
+            lastTempo = usable ? static_cast<float> (bpm) : 0.0f;
             playing = info->getIsPlaying();
             const double ppq = info->getPpqPosition().orFallback (0.0);
             position = std::isfinite (ppq) ? ppq : 0.0;
@@ -144,10 +235,10 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
         }
         const float* input = buffer.getReadPointer (c, start);
         if (factor == 1)
-            std::copy_n (input, hostSamples, lane.begin());
+            std::transform (input, input + hostSamples, lane.begin(), finiteOrZero);
         else
             for (int k = 0; k < hostSamples; ++k)
-                std::fill_n (lane.begin() + k * factor, factor, input[k]);
+                std::fill_n (lane.begin() + k * factor, factor, finiteOrZero (input[k]));
     }
 
     sumLanes (s, s.envelope.data(), n);
@@ -177,16 +268,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
                           s.cutoff2.data(), n);
 
     for (size_t c = 0; c < 2; ++c)
-    {
-        float state = dcBlocker.states[c];
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = s.lanes[c][static_cast<size_t> (i)];
-            state = state + (x - state) * dcBlocker.coefficient;
-            s.lanes[c][static_cast<size_t> (i)] = x - state;
-        }
-        dcBlocker.states[c] = state;
-    }
+        dcBlocker.process (c, s.lanes[c].data(), n);
 
     applyRamp (lane0.data(), outputGainSmoother, n);
     applyRamp (lane1.data(), outputGainSmoother, n);

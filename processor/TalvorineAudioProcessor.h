@@ -3,6 +3,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/FilterEngine.h"
+#include "dsp/LatencyDelay.h"
 #include "dsp/OnePole.h"
 #include "dsp/PatternModulator.h"
 #include "dsp/StereoFilter.h"
@@ -24,6 +25,10 @@ class TalvorineAudioProcessor final : public juce::AudioProcessor
 public:
     static constexpr int kNumMeters = 4;
     static constexpr float kLevelFollowerHz = 20.0f;
+    // Samples of delay through the anti-alias filters below 88200 Hz.
+    static constexpr int kOversampledLatency = 4;
+    // Length of the crossfade that hides a switch into or out of bypass.
+    static constexpr int kBypassFadeSamples = 256;
 
     TalvorineAudioProcessor();
     ~TalvorineAudioProcessor() override;
@@ -31,8 +36,16 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    // Ends ringing tails (hosts call it on stop, jumps and bypass): clears
+    // the filters, the envelope and the DC blocker; parameters, glides and the
+    // pattern clock run on.
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The input delayed by the reported latency, so that a bypassed track
+    // stays in time with the others.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -76,6 +89,21 @@ public:
     float hostSampleRate = 44100.0f;
 
 private:
+    enum class BlockKind
+    {
+        none,
+        active,
+        bypassed
+    };
+
+    // Everything prepareToPlay does but report the latency.
+    void prepareSignalPath (double sampleRate);
+    // The effect itself, in place, for both processBlock and the fade into
+    // bypass.
+    void runSignalPath (juce::AudioBuffer<float>& buffer);
+    // Returns any stage whose state a fault made non-finite to its prepared
+    // state, so that one bad block never silences the instance for good.
+    void recoverNonFiniteState() noexcept;
     void updateTransport();
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels, bool envelopeFlip,
                        bool harmonic);
@@ -86,6 +114,11 @@ private:
     // The tree's atomic values in host order, looked up once.
     std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};
     BlockScratch scratch;
+    std::array<LatencyDelay<kOversampledLatency>, 2> bypassDelays;
+    // The other signal of a bypass crossfade: the delayed input when fading
+    // in, the effect's output when fading out.
+    std::array<std::array<float, kBypassFadeSamples>, 2> fadeSource{};
+    BlockKind lastBlock = BlockKind::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineAudioProcessor)
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -278,6 +280,9 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         { "tempo zero", true, true, false, 0.0, 0.0, false, 0.0f },
         { "negative position", true, true, true, 120.0, -1234.5, true, 120.0f },
         { "nonsense from the host", true, true, true, std::nan (""), std::nan (""), false, 0.0f },
+        { "negative tempo", true, true, false, -120.0, 0.0, false, 0.0f },
+        { "tempo beyond single precision", true, true, false, 1.0e39, 0.0, false, 0.0f },
+        { "infinite tempo", true, true, false, std::numeric_limits<double>::infinity(), 0.0, false, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -344,4 +349,207 @@ TEST (BlockDriverTest, AwkwardBuffersAreHandled)
         for (int i = 0; i < size; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (1, i))) << size;
     }
+}
+
+namespace
+{
+bool allFinite (const juce::AudioBuffer<float>& buffer, int from = 0)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = from; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (c, i)))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (BlockDriverTest, OutputIsFiniteAgainSoonAfterBadInput)
+{
+    // A burst from a faulty upstream plug-in; the largest float, raised by
+    // the input level, overflows inside the filter.
+    const struct
+    {
+        const char* name;
+        float value;
+    } bursts[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN() },
+        { "+inf", std::numeric_limits<float>::infinity() },
+        { "-inf", -std::numeric_limits<float>::infinity() },
+        { "denormals", std::numeric_limits<float>::denorm_min() * 7.0f },
+        { "largest float", std::numeric_limits<float>::max() },
+    };
+    constexpr double kBurstStart = 0.3;
+    constexpr int kBurstLength = 100;
+    constexpr double kRecoverySeconds = 0.1;
+
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const bool sync : { false, true })
+            for (const auto& burst : bursts)
+            {
+                SCOPED_TRACE (testing::Message() << burst.name << " at " << rate << " Hz, sync " << sync);
+                TalvorineAudioProcessor processor;
+                FixedPlayHead head;
+                processor.setPlayHead (&head);
+                setPlain (processor, ParameterIds::ptnSync, sync ? 1.0f : 0.0f);
+                setPlain (processor, ParameterIds::inputLevel, 1.0f);
+                setPlain (processor, ParameterIds::envSens, 0.0f);
+                processor.prepareToPlay (rate, 512);
+
+                auto buffer = sineBuffer (2, static_cast<int> (rate), rate);
+                const int burstStart = static_cast<int> (kBurstStart * rate);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = burstStart; i < burstStart + kBurstLength; ++i)
+                        buffer.setSample (c, i, burst.value);
+                const auto output = renderInBlocks (processor, buffer, 512);
+
+                const int recovered = burstStart + kBurstLength + static_cast<int> (kRecoverySeconds * rate);
+                EXPECT_TRUE (allFinite (output, recovered));
+                EXPECT_GT (output.getRMSLevel (0, output.getNumSamples() - 4096, 4096), 0.01f); // still sounding
+            }
+}
+
+TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    using Poison = std::function<void (TalvorineAudioProcessor&)>;
+    const struct
+    {
+        const char* where;
+        Poison poison;
+    } cases[] = {
+        { "ladder stage", [] (auto& p) { p.filterEngines[1].stageState[2] = nan; } },
+        { "up-sampling filter", [] (auto& p) { p.filterEngines[0].upsampler.states[1].z2 = nan; } },
+        { "down-sampling filter", [] (auto& p) { p.filterEngines[1].downsampler.states[0].z1 = INFINITY; } },
+        { "envelope", [] (auto& p) { p.envelopeFollower.state = nan; } },
+        { "pattern clock", [] (auto& p) { p.patternModulator.phase = std::nan (""); } },
+        { "pattern output smoothing", [] (auto& p) { p.patternModulator.outputSmoothingState[1] = nan; } },
+        { "DC blocker", [] (auto& p) { p.dcBlocker.states[0] = -INFINITY; } },
+        { "level follower", [] (auto& p) { p.levelFollowers[3].state = nan; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        auto buffer = sineBuffer (2, 512, 44100.0);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        c.poison (processor);
+        buffer = sineBuffer (2, 512, 44100.0);
+        processor.processBlock (buffer, midi);
+
+        for (const auto& engine : processor.filterEngines)
+        {
+            for (const float s : engine.stageState)
+                EXPECT_TRUE (std::isfinite (s));
+            EXPECT_TRUE (engine.upsampler.stateIsFinite());
+            EXPECT_TRUE (engine.downsampler.stateIsFinite());
+        }
+        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state));
+        EXPECT_TRUE (std::isfinite (processor.patternModulator.phase));
+        for (const float s : processor.patternModulator.outputSmoothingState)
+            EXPECT_TRUE (std::isfinite (s));
+        for (const float s : processor.dcBlocker.states)
+            EXPECT_TRUE (std::isfinite (s));
+        for (size_t m = 0; m < processor.levelFollowers.size(); ++m)
+        {
+            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state));
+            EXPECT_TRUE (std::isfinite (processor.meterReadings[m].load()));
+        }
+
+        buffer = sineBuffer (2, 512, 44100.0);
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (allFinite (buffer));
+    }
+}
+
+TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
+{
+    TalvorineAudioProcessor processor;
+    setPlain (processor, ParameterIds::mainResonance, 1.0f);
+    setPlain (processor, ParameterIds::mainFrequency, 0.3f);
+    processor.prepareToPlay (44100.0, 512);
+    auto loud = sineBuffer (2, 44100, 44100.0, 0.8f);
+    renderInBlocks (processor, loud, 512);
+
+    const double phase = processor.patternModulator.phase;
+    const float frequencyTarget = processor.frequencySmoother.target;
+    processor.reset();
+
+    EXPECT_EQ (processor.patternModulator.phase, phase);
+    EXPECT_EQ (processor.frequencySmoother.target, frequencyTarget);
+    EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    for (const auto& engine : processor.filterEngines)
+        for (const auto* filter : { &engine.upsampler, &engine.downsampler })
+            for (const auto& z : filter->states)
+                EXPECT_TRUE (z.z1 == 0.0 && z.z2 == 0.0);
+
+    // Without the old tail, silence in is silence out.
+    juce::AudioBuffer<float> silence (2, 2048);
+    silence.clear();
+    const auto output = renderInBlocks (processor, silence, 512);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (output.getMagnitude (c, 0, output.getNumSamples()), 0.0f);
+}
+
+TEST (BlockDriverTest, BypassDelaysTheInputByTheReportedLatency)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int blockSize : { 1, 3, 64, 512 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
+            TalvorineAudioProcessor processor;
+            processor.prepareToPlay (rate, blockSize);
+            const int latency = processor.getLatencySamples();
+            EXPECT_EQ (latency, rate < 88200.0 ? 4 : 0);
+
+            juce::AudioBuffer<float> input (2, 2000);
+            juce::Random random (3);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    input.setSample (c, i, random.nextFloat() - 0.5f);
+
+            auto output = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += blockSize)
+            {
+                const int n = std::min (blockSize, output.getNumSamples() - start);
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+                processor.processBlockBypassed (block, midi);
+            }
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency)) << i;
+        }
+}
+
+TEST (BlockDriverTest, SwitchingBypassCrossfadesWithoutAClick)
+{
+    // A steady sine through a filter left open: away from the switches the
+    // output moves at most by the sine's own slope, and so it must at them.
+    TalvorineAudioProcessor processor;
+    setPlain (processor, ParameterIds::mainFrequency, 1.0f);
+    setPlain (processor, ParameterIds::modPtn, 0.0f);
+    processor.prepareToPlay (44100.0, 512);
+    constexpr int kBlocks = 40;
+    auto signal = sineBuffer (2, 512 * kBlocks, 44100.0, 0.5f);
+    const float sineSlope = 0.5f * 2.0f * juce::MathConstants<float>::pi * 220.0f / 44100.0f;
+
+    juce::MidiBuffer midi;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, b * 512, 512);
+        if ((b / 10) % 2 == 1)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+    }
+
+    float largestStep = 0.0f;
+    for (int i = 512 * 4; i < signal.getNumSamples(); ++i)
+        largestStep = std::max (largestStep, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
+    EXPECT_LT (largestStep, 1.5f * sineSlope);
 }

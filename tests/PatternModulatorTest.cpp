@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -241,11 +242,97 @@ TEST_F (ModulatorFixture, NegativePhasesWrapIntoThePattern)
         EXPECT_TRUE (out1[i] >= 0.0f && out1[i] <= 1.0f) << phases[i];
         EXPECT_TRUE (out2[i] >= 0.0f && out2[i] <= 1.0f) << phases[i];
     }
-    // Steps count by truncation: -248.3 is step -248 of the four-step "1000",
-    // which is its sounding step 0, 0.7 into it; -247.8 is step -247, silent.
+    // Steps count from floor (phase): -248.3 is step -249 of the four-step
+    // "1000", its silent step 3; -247.8 is step -248, the sounding step 0,
+    // 0.2 into it.
     const auto [o1, o2] = render ({ -248.3f, -247.8f });
-    EXPECT_NEAR (o1[0], 0.7f, 1.0e-4f);
-    EXPECT_EQ (o1[1], 0.0f);
+    EXPECT_EQ (o1[0], 0.0f);
+    EXPECT_NEAR (o1[1], 0.2f, 1.0e-4f);
+}
+
+TEST_F (ModulatorFixture, NegativePhasesPlayTheStepsBeforeZeroInOrder)
+{
+    // Outputs 1 and 2 on "1100" and "1010110" with the RAMP shape, which
+    // gives the in-step position on a sounding step and 0 on a silent one.
+    const std::string steps1 = "1100", steps2 = "1010110";
+    const auto stepValue = [] (const std::string& steps, int step, bool flip)
+    {
+        const int length = static_cast<int> (steps.size());
+        const float value = steps[static_cast<size_t> ((step % length + length) % length)] == '1' ? 1.0f : 0.0f;
+        return flip ? 1.0f - value : value;
+    };
+    const struct
+    {
+        float phase;
+        int step;
+        float position;
+    } cases[] = {
+        { -2.75f, -3, 0.25f }, { -2.25f, -3, 0.75f }, { -1.75f, -2, 0.25f }, { -1.25f, -2, 0.75f }, { -1.0f, -1, 0.0f },
+        { -0.75f, -1, 0.25f }, { -0.25f, -1, 0.75f }, { -1.0e-9f, 0, 0.0f }, { 0.0f, 0, 0.0f },     { 0.25f, 0, 0.25f },
+        { 0.75f, 0, 0.75f },   { 1.25f, 1, 0.25f },   { 1.75f, 1, 0.75f },
+    };
+
+    for (const bool flip : { false, true })
+    {
+        auto settings = settingsWith (4, 7, PatternWaveform::ramp);
+        settings.flip1 = settings.flip2 = flip;
+        configure (settings);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "phase " << c.phase << (flip ? " flipped" : ""));
+            const auto [out1, out2] = render ({ c.phase });
+            EXPECT_NEAR (out1[0], c.position * stepValue (steps1, c.step, flip), 1.0e-6f);
+            EXPECT_NEAR (out2[0], c.position * stepValue (steps2, c.step, flip), 1.0e-6f);
+        }
+    }
+
+    // A negative shift takes output 2 below zero at the start of the clock.
+    auto settings = settingsWith (4, 7, PatternWaveform::ramp);
+    settings.shiftItem = 0; // "-1/2"
+    configure (settings);
+    const auto [out1, out2] = render ({ 0.25f });
+    EXPECT_NEAR (out2[0], 0.75f * stepValue (steps2, -1, false), 1.0e-6f);
+}
+
+TEST_F (ModulatorFixture, ClockStaysExactForDays)
+{
+    // Free running for weeks, or synced far into a long timeline: the step
+    // and the in-step position are what the whole count implies.
+    const auto lengths = [this]
+    {
+        std::vector<int> all;
+        for (const auto& pattern : table)
+            all.push_back (static_cast<int> (pattern.size()));
+        return all;
+    }();
+    constexpr double kSteps[] = { 1048576.0, 1073741824.0, 123456789.0 };
+    for (const double whole : kSteps)
+    {
+        SCOPED_TRACE (whole);
+        configure (settingsWith (1, 2));
+        modulator.phase = whole + 0.3;
+        std::vector<float> rates (1, 0.0f), phases (1);
+        modulator.advance (rates.data(), phases.data(), 1);
+
+        auto sync = settingsWith (1, 2);
+        sync.sync = true;
+        sync.syncSpeedItem = 7; // one step per beat
+        PatternModulator synced;
+        synced.prepare (kRate);
+        synced.configure (sync, table);
+        synced.setTransport (0.0f, true, whole + 0.3);
+        std::vector<float> syncedPhases (1);
+        synced.advance (rates.data(), syncedPhases.data(), 1);
+
+        for (const float phase : { phases[0], syncedPhases[0] })
+        {
+            const auto [step, position] = stepPositionOf (phase);
+            EXPECT_NEAR (position, 0.3f, 1.0e-4f);
+            for (const int length : lengths)
+                EXPECT_EQ (((step % length) + length) % length, static_cast<int> (std::fmod (whole, length)))
+                    << "length " << length;
+        }
+    }
 }
 
 TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
@@ -261,9 +348,10 @@ TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
     modulator.advance (rates.data(), phases.data(), 512);
     EXPECT_NEAR (phases[511], 1024.0 * 6.581 / kRate, 1.0e-6);
 
-    modulator.phase = 1.0e8 + 0.75;
+    // Whole pattern cycles drop out of the count.
+    modulator.phase = kPatternCycleSteps + 0.25;
     modulator.advance (rates.data(), phases.data(), 1);
-    EXPECT_LT (modulator.phase, 1.0);
+    EXPECT_NEAR (modulator.phase, 0.25 + 6.581 / kRate, 1.0e-9);
 }
 
 TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)

@@ -177,26 +177,60 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
     }
 }
 
-TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
+TEST (ProcessorLifecycleTest, ConstructedProcessorRunsAsIfPreparedAt44100)
 {
     TalvorineAudioProcessor processor;
     EXPECT_EQ (processor.oversamplingFactor, 1);
     EXPECT_EQ (processor.hostSampleRate, 44100.0f);
+    EXPECT_EQ (processor.getLatencySamples(), 0); // nothing reported before the host prepares
     EXPECT_EQ (processor.lastTempo, 0.0f);
-    EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
-    EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
-    EXPECT_EQ (processor.dcBlocker.coefficient, 0.0f);
-    for (const auto& follower : processor.levelFollowers)
-        EXPECT_EQ (follower.coefficient, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.inputGain, 16.0f);
+    EXPECT_NEAR (processor.dcBlocker.coefficient, 0.001139f, 0.0000005f);
     for (const auto& engine : processor.filterEngines)
     {
-        EXPECT_EQ (engine.subSampleCount, 1u);
-        EXPECT_TRUE (engine.subSamples.empty());
-        EXPECT_TRUE (engine.upsampler.sections.empty());
+        EXPECT_EQ (engine.subSampleCount, 2u);
+        EXPECT_FALSE (engine.upsampler.sections.empty());
     }
     for (const auto& reading : processor.meterReadings)
         EXPECT_EQ (reading.load(), 0.0f);
+}
+
+TEST (ProcessorLifecycleTest, ProcessingOutOfOrderStaysInsideItsBuffers)
+{
+    // Hosts that process before preparing, or after releasing: the output
+    // is finite and nothing reads outside a buffer (the sanitizer build
+    // checks the latter).
+    enum class Order
+    {
+        neverPrepared,
+        released
+    };
+    for (const auto order : { Order::neverPrepared, Order::released })
+        for (const int channels : { 1, 2 })
+            for (const int blockSize : { 1, 512, 3000 })
+            {
+                SCOPED_TRACE (testing::Message() << static_cast<int> (order) << " " << channels << " " << blockSize);
+                TalvorineAudioProcessor processor;
+                const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+                ASSERT_TRUE (processor.setBusesLayout (layoutOf (set, set)));
+                if (order == Order::released)
+                {
+                    processor.prepareToPlay (22050, blockSize);
+                    processor.releaseResources();
+                }
+
+                juce::AudioBuffer<float> buffer (channels, blockSize);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (c, i, std::sin (0.05f * static_cast<float> (i)));
+                juce::MidiBuffer midi;
+                processor.processBlock (buffer, midi);
+                processor.processBlockBypassed (buffer, midi);
+                processor.processBlock (buffer, midi);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            }
 }
 
 TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)

@@ -47,6 +47,79 @@ elif [[ ! -s $out ]]; then
     failures=$((failures + 1))
 fi
 
+# Writes and reads 32-bit float WAV files for the checks below.
+wav_tool() {
+    python3 - "$@" <<'PY'
+import math, struct, sys
+
+def write(path, rate, frames):
+    data = b"".join(struct.pack("<2f", *f) for f in frames)
+    fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+    with open(path, "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
+        out.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data)
+
+def read(path):
+    raw = open(path, "rb").read()
+    position, channels, rate = 12, 2, 44100
+    while position + 8 <= len(raw):
+        tag, size = raw[position:position + 4], struct.unpack("<I", raw[position + 4:position + 8])[0]
+        body = raw[position + 8:position + 8 + size]
+        if tag == b"fmt ":
+            channels, rate = struct.unpack("<HI", body[2:8])
+        elif tag == b"data":
+            values = struct.unpack("<%df" % (len(body) // 4), body)
+            return rate, [values[i::channels] for i in range(channels)]
+        position += 8 + size + (size & 1)
+    sys.exit("no data in " + path)
+
+command, path = sys.argv[1], sys.argv[2]
+rate = 44100
+if command == "nan-burst":
+    # One second of a steady tone with 50 ms of NaN and infinities from 0.4 s.
+    bad = [float("nan"), float("inf"), -float("inf")]
+    write(path, rate, [(bad[i % 3], bad[i % 3]) if 0.4 * rate <= i < 0.45 * rate else
+                       (0.3 * math.sin(0.05 * i),) * 2 for i in range(rate)])
+elif command == "tone":
+    write(path, rate, [(0.3 * math.sin(0.05 * i),) * 2 for i in range(int(float(sys.argv[3]) * rate))])
+elif command == "finite-after":
+    rate, channels = read(path)
+    first = int(float(sys.argv[3]) * rate)
+    bad = [i for c in channels for i in range(first, len(c)) if not math.isfinite(c[i])]
+    if bad:
+        sys.exit("non-finite sample at %d" % bad[0])
+elif command == "step-levels":
+    # RMS of each step-long window, "loud" or "quiet" against the loudest.
+    rate, channels = read(path)
+    step = int(float(sys.argv[3]) * rate)
+    levels = [math.sqrt(sum(x * x for x in channels[0][s:s + step]) / step)
+              for s in range(0, len(channels[0]) - step + 1, step)]
+    print(" ".join("loud" if level > 0.5 * max(levels) else "quiet" for level in levels))
+PY
+}
+
+# Bad samples from a faulty source leave the rest of the render intact.
+wav_tool nan-burst "$work/in/nan.wav"
+if ! "$render" "$work/in/nan.wav" -o "$out" >/dev/null; then
+    echo "FAIL: rendering a file with a NaN burst failed"
+    failures=$((failures + 1))
+elif ! message=$(wav_tool finite-after "$out" 0.55); then
+    echo "FAIL: after a NaN burst: $message"
+    failures=$((failures + 1))
+fi
+
+# Synced from two beats before zero, a pattern of alternating steps gates
+# every other beat, through zero as everywhere else: beats -2 and 0 sound,
+# -1 and 1 are silent (quarter-note steps, 120 bpm: half a second each).
+wav_tool tone "$work/in/tone.wav" 2
+"$render" "$work/in/tone.wav" -o "$out" --play --start -2 --tempo 120 --param PTNSync=1 --param PTNSyncSpeed=7 \
+    --param PTNPattern1=1 --param PTNPattern2=1 --param PTNShape=4 --param Harmonic=0 --param MODPtn=1 >/dev/null
+levels=$(wav_tool step-levels "$out" 0.5)
+if [[ $levels != "loud quiet loud quiet" ]]; then
+    echo "FAIL: synced render from beat -2 gates '$levels', expected 'loud quiet loud quiet'"
+    failures=$((failures + 1))
+fi
+
 if [[ $failures -ne 0 ]]; then
     echo "$failures renderer check(s) failed"
     exit 1

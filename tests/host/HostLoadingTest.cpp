@@ -252,6 +252,43 @@ TEST_P (HostLoadingTest, EditorOpensAndClosesRepeatedly)
     }
 }
 
+// A bypassed plug-in stays in time with the latency it reports, so that the
+// host's compensation holds whether it is bypassed or not.
+TEST_P (HostLoadingTest, BypassedOutputIsTheInputDelayedByTheLatency)
+{
+    if (GetParam().isLv2)
+        GTEST_SKIP() << "JUCE's LV2 host passes bypassed audio through itself";
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, 256);
+        const int latency = instance->getLatencySamples();
+        EXPECT_EQ (latency, rate < 88200.0 ? 4 : 0);
+
+        juce::AudioBuffer<float> input (2, 256 * 8);
+        juce::Random random (11);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i, random.nextFloat() - 0.5f);
+
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < output.getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 256);
+            instance->processBlockBypassed (block, midi);
+        }
+        // The first block may still fade out of the effect's sound.
+        for (int c = 0; c < 2; ++c)
+            for (int i = 256; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << c << ", " << i;
+    }
+}
+
 // The formats add nothing to the sound: a loaded binary renders exactly what
 // the plug-in's own code renders in process (the command-line renderer) for
 // the same settings, input and block size.

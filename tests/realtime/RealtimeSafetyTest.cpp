@@ -1,6 +1,7 @@
-// The audio thread never allocates, frees or locks: every processBlock call
-// runs inside an allocation watch while the controls, the transport, the
-// block size and the channel count change around it.
+// The audio thread never allocates, frees or locks: every processBlock,
+// processBlockBypassed and reset call runs inside an allocation watch while
+// the controls, the transport, the block size and the channel count change
+// around it.
 
 #include "AllocationWatch.h"
 #include "processor/ParameterIds.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,8 +63,18 @@ AllocationCounts runScenario (int numChannels, int blockSize, int blocks)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
+        // Hosts also bypass in runs of blocks and reset on stops and jumps;
+        // every fourth block holds a non-finite sample.
+        if (block % 4 == 3)
+            buffer.setSample (0, blockSize / 2, std::numeric_limits<float>::quiet_NaN());
+        const bool bypassed = block % 11 >= 8;
         const ScopedAllocationWatch watch;
-        processor.processBlock (buffer, midi);
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+        if (block % 13 == 12)
+            processor.reset();
         const auto counts = watch.counts();
         total.allocations += counts.allocations;
         total.deallocations += counts.deallocations;
@@ -89,7 +101,7 @@ TEST (RealtimeSafetyTest, TheWatchSeesAllocationsAndLocks)
     EXPECT_GE (counts.locks, 1);
 }
 
-TEST (RealtimeSafetyTest, ProcessBlockNeverAllocatesOrLocks)
+TEST (RealtimeSafetyTest, AudioCallsNeverAllocateOrLock)
 {
     const int blockSizes[] = { 1, 7, 64, 512, 1000, 1024, 1025, 4096, 8192 };
     for (const int channels : { 1, 2 })
