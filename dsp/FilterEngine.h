@@ -48,8 +48,10 @@ struct FilterEngine
     std::array<float, 4> stageState{};
     AntiAliasFilter upsampler;
     AntiAliasFilter downsampler;
-    std::vector<float> subSamples;
+    // Sized for the construction state too, so that a host which processes
+    // before preparing stays inside them.
+    std::vector<float> subSamples = std::vector<float> (1);
     std::uint64_t subSampleCount = 1;
     // One chunk at the oversampled rate, rewritten in place by each stage.
-    std::vector<double> chunkBuffer;
+    std::vector<double> chunkBuffer = std::vector<double> (kRampCapacity);
 };

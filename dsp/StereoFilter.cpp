@@ -47,6 +47,11 @@ bool StereoFilter::avxAvailable() noexcept
 #endif
 }
 
+StereoFilter::StereoFilter()
+{
+    prepare (FilterEngine{});
+}
+
 void StereoFilter::prepare (const FilterEngine& engine)
 {
     chunkBuffer.resize (static_cast<size_t> (kRampCapacity) * engine.subSampleCount);

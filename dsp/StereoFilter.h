@@ -14,6 +14,9 @@ struct StereoFilter
     using Kernel = void (*) (FilterEngine&, FilterEngine&, float*, float*, const float*, const float*, int,
                              Double2*) noexcept;
 
+    // Ready for engines in their construction state.
+    StereoFilter();
+
     // Whether this machine can run the AVX form.
     static bool avxAvailable() noexcept;
 

@@ -10,8 +10,6 @@
 namespace
 {
 constexpr float kMinimumInternalRate = 44100.0f;
-// Until a host prepares the processor it runs as if prepared like this.
-constexpr double kDefaultRate = 44100.0;
 constexpr float kLadderBias = 0.001f;
 constexpr float kLadderBiasOffset = 0.0009999997f; // tanh (0.001) in single precision
 const juce::Identifier kVersionProperty{ "version" };
@@ -55,8 +53,6 @@ TalvorineAudioProcessor::TalvorineAudioProcessor() :
     parameters.state.setProperty (kVersionProperty, kStateVersion, nullptr);
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = parameters.getRawParameterValue (ParameterIds::all[i]);
-    // A host that processes before preparing finds valid buffers and rates.
-    prepareSignalPath (kDefaultRate);
 }
 
 TalvorineAudioProcessor::~TalvorineAudioProcessor() = default;
@@ -68,23 +64,9 @@ const juce::String TalvorineAudioProcessor::getName() const
 
 void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // A bad rate keeps the last good preparation.
-    prepareSignalPath (isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate));
+    // A bad rate keeps the last good preparation (44100 Hz before the first).
+    const double rate = isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate);
 
-    bool oversampled = false;
-    for (const auto& engine : filterEngines)
-        oversampled = oversampled || engine.subSampleCount != 1;
-
-    const int latency = oversampled ? kOversampledLatency : 0;
-    for (auto& delay : bypassDelays)
-        delay.prepare (latency);
-    lastBlock = BlockKind::none;
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-}
-
-void TalvorineAudioProcessor::prepareSignalPath (double rate)
-{
     hostSampleRate = static_cast<float> (rate);
     oversamplingFactor = oversamplingFactorFor (hostSampleRate);
     const float internalRate = getInternalRate();
@@ -111,6 +93,17 @@ void TalvorineAudioProcessor::prepareSignalPath (double rate)
         engine.bias = kLadderBias;
         engine.biasOffset = kLadderBiasOffset;
     }
+
+    bool oversampled = false;
+    for (const auto& engine : filterEngines)
+        oversampled = oversampled || engine.subSampleCount != 1;
+
+    const int latency = oversampled ? kOversampledLatency : 0;
+    for (auto& delay : bypassDelays)
+        delay.prepare (latency);
+    lastBlock = BlockKind::none;
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void TalvorineAudioProcessor::releaseResources() {}

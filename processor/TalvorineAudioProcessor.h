@@ -96,8 +96,6 @@ private:
         bypassed
     };
 
-    // Everything prepareToPlay does but report the latency.
-    void prepareSignalPath (double sampleRate);
     // The effect itself, in place, for both processBlock and the fade into
     // bypass.
     void runSignalPath (juce::AudioBuffer<float>& buffer);

@@ -177,19 +177,22 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
     }
 }
 
-TEST (ProcessorLifecycleTest, ConstructedProcessorRunsAsIfPreparedAt44100)
+TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
 {
     TalvorineAudioProcessor processor;
     EXPECT_EQ (processor.oversamplingFactor, 1);
     EXPECT_EQ (processor.hostSampleRate, 44100.0f);
-    EXPECT_EQ (processor.getLatencySamples(), 0); // nothing reported before the host prepares
     EXPECT_EQ (processor.lastTempo, 0.0f);
-    EXPECT_EQ (processor.envelopeFollower.inputGain, 16.0f);
-    EXPECT_NEAR (processor.dcBlocker.coefficient, 0.001139f, 0.0000005f);
+    EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
+    EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
+    EXPECT_EQ (processor.dcBlocker.coefficient, 0.0f);
+    for (const auto& follower : processor.levelFollowers)
+        EXPECT_EQ (follower.coefficient, 0.0f);
     for (const auto& engine : processor.filterEngines)
     {
-        EXPECT_EQ (engine.subSampleCount, 2u);
-        EXPECT_FALSE (engine.upsampler.sections.empty());
+        EXPECT_EQ (engine.subSampleCount, 1u);
+        EXPECT_TRUE (engine.upsampler.sections.empty());
     }
     for (const auto& reading : processor.meterReadings)
         EXPECT_EQ (reading.load(), 0.0f);
