@@ -31,11 +31,13 @@ void DcBlocker::prepare (float newRate)
 
 void DcBlocker::process (std::size_t lane, float* samples, int numSamples) noexcept
 {
+    // Locals, so that stores to samples cannot be taken for stores to them.
+    const float c = coefficient;
     float state = states[lane];
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        state = state + (x - state) * coefficient;
+        state = state + (x - state) * c;
         samples[i] = x - state;
     }
     states[lane] = state;

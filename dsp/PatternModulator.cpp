@@ -54,11 +54,7 @@ double withinPatternCycle (double phase) noexcept
 
 StepPosition stepPositionOf (float stepPhase) noexcept
 {
-    // Out of the 32-bit range only through a fault upstream; such a phase
-    // reads as step 0.
-    constexpr float kLargestPhase = 2147483520.0f;
-    const float x = std::abs (stepPhase) < kLargestPhase ? stepPhase : 0.0f;
-
+    const float x = stepPhase;
     // fmod (fmod (x, 1) + 1, 1) without the library calls: the inner fmod is
     // x - trunc (x), and the sum lies in 0..2, where the outer one is a
     // subtraction. Both are exact, so the position is the same to the bit.
@@ -210,9 +206,17 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
         phase += static_cast<double> (rates[i] * inverseRate);
         // Whole pattern cycles are dropped before the phase is narrowed, so
         // the in-step position keeps its detail however long the clock runs.
-        if (std::abs (phase) >= kPatternCycleSteps)
+        if (phase >= kPatternCycleSteps)
             phase = withinPatternCycle (phase);
         phases[i] = static_cast<float> (phase);
+    }
+
+    // Rates that are no numbers (a fault upstream) would give steps that no
+    // integer holds; the chunk plays the clock's start instead.
+    if (! std::isfinite (phase))
+    {
+        phase = 0.0;
+        std::fill (phases, phases + numSamples, 0.0f);
     }
 }
 

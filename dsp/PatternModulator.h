@@ -18,7 +18,7 @@ StepPatternTable makeStepPatternTable();
 // The step a phase falls in and the position 0..1 inside it, also for
 // negative phases: the position is fmod (fmod (phase, 1) + 1, 1) in single
 // precision, and the step is floor (phase), moved on by one where the
-// position rounds up to the next step's start.
+// position rounds up to the next step's start. |phase| < 2^31.
 struct StepPosition
 {
     std::int32_t step;

@@ -235,7 +235,8 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
         }
         const float* input = buffer.getReadPointer (c, start);
         if (factor == 1)
-            std::transform (input, input + hostSamples, lane.begin(), finiteOrZero);
+            for (int k = 0; k < hostSamples; ++k)
+                lane[static_cast<size_t> (k)] = finiteOrZero (input[k]);
         else
             for (int k = 0; k < hostSamples; ++k)
                 std::fill_n (lane.begin() + k * factor, factor, finiteOrZero (input[k]));
