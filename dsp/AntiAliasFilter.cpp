@@ -63,6 +63,10 @@ void AntiAliasFilter::reset() noexcept
 
 bool AntiAliasFilter::stateIsFinite() const noexcept
 {
-    return std::all_of (states.begin(), states.end(),
-                        [] (const SectionState& z) { return std::isfinite (z.z1) && std::isfinite (z.z2); });
+    // Zero times a finite value is zero and times anything else NaN, so one
+    // sum without branches tells for all delays.
+    double zeroUnlessNonFinite = 0.0;
+    for (const auto& z : states)
+        zeroUnlessNonFinite += z.z1 * 0.0 + z.z2 * 0.0;
+    return std::isfinite (zeroUnlessNonFinite);
 }

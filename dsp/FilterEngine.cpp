@@ -97,9 +97,10 @@ void FilterEngine::reset() noexcept
 
 void FilterEngine::recoverNonFiniteState() noexcept
 {
-    const bool ladderFinite =
-        std::all_of (stageState.begin(), stageState.end(), [] (float s) { return std::isfinite (s); });
-    if (! ladderFinite || ! upsampler.stateIsFinite() || ! downsampler.stateIsFinite())
+    float zeroUnlessNonFinite = 0.0f;
+    for (const float s : stageState)
+        zeroUnlessNonFinite += s * 0.0f;
+    if (! std::isfinite (zeroUnlessNonFinite) || ! upsampler.stateIsFinite() || ! downsampler.stateIsFinite())
         reset();
 }
 
