@@ -12,12 +12,10 @@ namespace
 constexpr float kMinimumInternalRate = 44100.0f;
 // Until a host prepares the processor it runs as if prepared like this.
 constexpr double kDefaultRate = 44100.0;
-constexpr float kLadderBias = 0.001f;
-constexpr float kLadderBiasOffset = 0.0009999997f; // tanh (0.001) in single precision
 const juce::Identifier kVersionProperty{ "version" };
 constexpr const char* kStateVersion = "1.1.0";
 
-int oversamplingFactorFor (float hostRate)
+int internalRateFactorFor (float hostRate)
 {
     return static_cast<int> (std::ceil (kMinimumInternalRate / hostRate));
 }
@@ -28,7 +26,7 @@ int oversamplingFactorFor (float hostRate)
 bool isUsableHostRate (double rate)
 {
     const auto rate32 = static_cast<float> (rate);
-    return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
+    return std::isfinite (rate32) && rate32 * static_cast<float> (kChunkCapacity) >= kMinimumInternalRate;
 }
 
 // The XML text of a state block in JUCE's binary form: a magic number, the
@@ -71,11 +69,7 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
     // A bad rate keeps the last good preparation.
     prepareSignalPath (isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate));
 
-    bool oversampled = false;
-    for (const auto& engine : filterEngines)
-        oversampled = oversampled || engine.subSampleCount != 1;
-
-    const int latency = oversampled ? kOversampledLatency : 0;
+    const int latency = stereoFilter.ladderRateFactor() != 1 ? kOversampledLatency : 0;
     for (auto& delay : bypassDelays)
         delay.prepare (latency);
     lastBlock = BlockKind::none;
@@ -86,39 +80,24 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 void TalvorineAudioProcessor::prepareSignalPath (double rate)
 {
     hostSampleRate = static_cast<float> (rate);
-    oversamplingFactor = oversamplingFactorFor (hostSampleRate);
+    internalRateFactor = internalRateFactorFor (hostSampleRate);
     const float internalRate = getInternalRate();
 
-    for (auto* smoother : { &ptnSpeedSmoother, &ptnEnvToSmoother, &envSensSmoother, &modPtnSmoother, &modEnvSmoother,
-                            &frequencySmoother, &inputGainSmoother, &outputGainSmoother, &driftScaleSmoother })
-        smoother->prepare (internalRate);
-
+    for (auto& s : smoothers)
+        s.prepare (internalRate);
     envelopeFollower.prepare (internalRate);
     patternModulator.prepare (internalRate);
-
-    for (auto& engine : filterEngines)
-        engine.prepare (internalRate);
-    stereoFilter.prepare (filterEngines[0]);
-
+    stereoFilter.prepare (internalRate);
     dcBlocker.prepare (internalRate);
     for (auto& follower : levelFollowers)
         follower.prepare (internalRate, kLevelFollowerHz);
-
-    for (auto& engine : filterEngines)
-    {
-        engine.drive = 1.0f;
-        engine.outputScale = 1.0f;
-        engine.bias = kLadderBias;
-        engine.biasOffset = kLadderBiasOffset;
-    }
 }
 
 void TalvorineAudioProcessor::releaseResources() {}
 
 void TalvorineAudioProcessor::reset()
 {
-    for (auto& engine : filterEngines)
-        engine.reset();
+    stereoFilter.reset();
     envelopeFollower.reset();
     dcBlocker.reset();
 }
@@ -203,7 +182,7 @@ bool TalvorineAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 float TalvorineAudioProcessor::getInternalRate() const noexcept
 {
-    return static_cast<float> (oversamplingFactor) * hostSampleRate;
+    return static_cast<float> (internalRateFactor) * hostSampleRate;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
