@@ -179,7 +179,7 @@ Figures runProcessor (const Setup& setup, const juce::AudioBuffer<float>& source
         setPlain (processor, ParameterIds::modPtn, 1.0f);
     }
     processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
-    processor.stereoFilter.useAvx = useAvx;
+    processor.stereoFilter.setAvxAllowed (useAvx);
     processor.prepareToPlay (setup.rate, setup.blockSize);
     auto input = source;
     if (setting == Setting::silentBusy)

@@ -17,8 +17,7 @@ namespace
 // filter can raise the peak of any input.
 double peakGain (AntiAliasFilter filter, double inputScale)
 {
-    for (auto& state : filter.states)
-        state = {};
+    filter.reset();
     double sum = 0.0;
     for (int i = 0; i < 200000; ++i)
         sum += std::abs (filter.processSample (i == 0 ? inputScale : 0.0));
@@ -33,10 +32,11 @@ double peakGain (AntiAliasFilter filter, double inputScale)
 double outputBound (const FilterEngine& engine)
 {
     constexpr double maxLevelGain = 6.31;
-    const double ladderInput = maxLevelGain * peakGain (engine.upsampler, static_cast<double> (engine.subSampleCount));
+    const double ladderInput =
+        maxLevelGain * peakGain (engine.interpolationFilter(), static_cast<double> (engine.ladderRateFactor()));
     const double stage = 5.0 * std::max (ladderInput, 1.001);
     const double mix = ladderInput + 15.0 * stage;
-    return maxLevelGain * 2.0 * peakGain (engine.downsampler, 1.0) * mix;
+    return maxLevelGain * 2.0 * peakGain (engine.decimationFilter(), 1.0) * mix;
 }
 
 struct Signal
@@ -65,7 +65,7 @@ Result soak (double rate, const Signal& signal, double seconds, juce::Random& ra
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (rate, 4096);
     Result result;
-    result.bound = outputBound (processor.filterEngines[0]);
+    result.bound = outputBound (processor.stereoFilter.engine (0));
 
     const auto total = static_cast<juce::int64> (seconds * rate);
     juce::AudioBuffer<float> buffer (2, 4096);

@@ -35,11 +35,13 @@ juce_add_plugin(Talvorine
 
 target_sources(Talvorine PRIVATE
     dsp/AntiAliasFilter.cpp
+    dsp/DcBlocker.cpp
     dsp/EnvelopeFollower.cpp
     dsp/FilterEngine.cpp
     dsp/LookupTable.cpp
     dsp/ModulationRouting.cpp
     dsp/OnePole.cpp
+    dsp/ParameterSmoother.cpp
     dsp/PatternModulator.cpp
     dsp/StereoFilter.cpp
     gui/Artwork.cpp
@@ -50,7 +52,6 @@ target_sources(Talvorine PRIVATE
     gui/WrappedTalvorineAudioProcessorEditor.cpp
     processor/BlockDriver.cpp
     processor/ParameterLayout.cpp
-    processor/ParameterSmoother.cpp
     processor/SimpleXml.cpp
     processor/TalvorineAudioProcessor.cpp)
 

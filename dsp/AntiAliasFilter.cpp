@@ -10,32 +10,27 @@ namespace
 constexpr float kPassbandDb = -0.01f;
 constexpr double kStopbandDb = -90.0;
 
-FilterSection toSection (const juce::dsp::IIR::Coefficients<double>& coefficients)
+Biquad<double> toSection (const juce::dsp::IIR::Coefficients<double>& coefficients)
 {
     // JUCE keeps b0, b1, [b2,] a1, [a2] normalised by a0.
     const double* c = coefficients.getRawCoefficients();
     if (coefficients.getFilterOrder() == 1)
-        return { c[0], c[1], 0.0, 1.0, c[2], 0.0 };
-    return { c[0], c[1], c[2], 1.0, c[3], c[4] };
+        return { c[0], c[1], 0.0, c[2], 0.0, 0.0, 0.0 };
+    return { c[0], c[1], c[2], c[3], c[4], 0.0, 0.0 };
 }
 } // namespace
 
 void AntiAliasFilter::design (float rate, float passEdge, float stopEdge)
 {
-    designRate = rate;
-    kind = kEllipticKind;
-    passEdgeHz = passEdge;
-    stopEdgeHz = stopEdge;
-    passbandDb = kPassbandDb;
-    stopbandDb = kStopbandDb;
-
+    const double designRate = rate;
+    const double passEdgeHz = passEdge;
+    const double stopEdgeHz = stopEdge;
     const auto designed = juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
-        (passEdgeHz + stopEdgeHz) / 2.0, designRate, (stopEdgeHz - passEdgeHz) / designRate, passbandDb, stopbandDb);
+        (passEdgeHz + stopEdgeHz) / 2.0, designRate, (stopEdgeHz - passEdgeHz) / designRate, kPassbandDb, kStopbandDb);
 
     sections.clear();
     for (const auto* coefficients : designed)
         sections.push_back (toSection (*coefficients));
-    states.assign (sections.size(), SectionState{});
 }
 
 double AntiAliasFilter::processSample (double input) noexcept
@@ -44,21 +39,15 @@ double AntiAliasFilter::processSample (double input) noexcept
         return 0.0;
 
     double u = input;
-    for (size_t s = 0; s < sections.size(); ++s)
-    {
-        const auto& c = sections[s];
-        auto& z = states[s];
-        const double y = c.b0 * u + z.z1;
-        z.z1 = c.b1 * u - c.a1 * y + z.z2;
-        z.z2 = c.b2 * u - c.a2 * y;
-        u = y;
-    }
+    for (auto& section : sections)
+        u = section.step (u);
     return u;
 }
 
 void AntiAliasFilter::reset() noexcept
 {
-    std::fill (states.begin(), states.end(), SectionState{});
+    for (auto& section : sections)
+        section.reset();
 }
 
 bool AntiAliasFilter::stateIsFinite() const noexcept
@@ -66,7 +55,7 @@ bool AntiAliasFilter::stateIsFinite() const noexcept
     // Zero times a finite value is zero and times anything else NaN, so one
     // sum without branches tells for all delays.
     double zeroUnlessNonFinite = 0.0;
-    for (const auto& z : states)
-        zeroUnlessNonFinite += z.z1 * 0.0 + z.z2 * 0.0;
+    for (const auto& section : sections)
+        zeroUnlessNonFinite += section.z1 * 0.0 + section.z2 * 0.0;
     return std::isfinite (zeroUnlessNonFinite);
 }

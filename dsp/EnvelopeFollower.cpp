@@ -54,13 +54,13 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
     postGainSmoother.process (numSamples);
 
     for (size_t i = 0; i < n; ++i)
-        samples[i] = std::abs (samples[i]) * postGainSmoother.ramp[i];
+        samples[i] = std::abs (samples[i]) * postGainSmoother.ramp()[i];
 
     float s = state;
     for (size_t i = 0; i < n; ++i)
     {
         const float y = samples[i];
-        const float rate = y >= s ? attackRateSmoother.ramp[i] : releaseRateSmoother.ramp[i];
+        const float rate = y >= s ? attackRateSmoother.ramp()[i] : releaseRateSmoother.ramp()[i];
         s = (y - s) * rate * inverseRate + s;
         samples[i] = s;
     }

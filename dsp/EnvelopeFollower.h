@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterSmoother.h"
+#include "dsp/ParameterSmoother.h"
 
 // Follows the loudness of the input sum: a hot, clipped detector, full-wave
 // rectified, then an exponential glide that falls twice as fast as it rises.
@@ -12,7 +12,7 @@ struct EnvelopeFollower
     void setSpeed (float value);
 
     // Turns the detector input into the envelope, in place; `flip` turns the
-    // result upside down. At most kRampCapacity samples.
+    // result upside down. At most kChunkCapacity samples.
     void process (float* samples, int numSamples, bool flip);
 
     // Drops the envelope to silence; the speed and its glides stay.

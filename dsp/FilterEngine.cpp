@@ -12,6 +12,9 @@ constexpr float kMinimumOversampledRate = 88200.0f;
 // Anti-alias edges relative to the engine rate: 20000 and 22049 Hz at 44100 Hz.
 constexpr float kPassEdgeRatio = 0.45351473f;
 constexpr float kStopEdgeRatio = 0.49997732f;
+// Unit gains and a slight bias; the offset is tanh (0.001) in single
+// precision, so that a silent ladder stays at zero.
+constexpr FilterEngine::LadderConstants kLadder{ 1.0f, 1.0f, 0.001f, 0.0009999997f };
 
 constexpr int kColourRows = 5;
 constexpr int kSlopeColumns = 4;
@@ -69,30 +72,51 @@ ResponseWeights computeResponseWeights (float colour, float slope) noexcept
 void FilterEngine::prepare (float rate)
 {
     const float factor = std::ceil (kMinimumOversampledRate / rate);
-    subSampleCount = static_cast<std::uint64_t> (factor);
-    oversampledRate = factor * rate;
-    inverseOversampledRate = 1.0f / oversampledRate;
+    ladderFactor = static_cast<std::uint64_t> (factor);
+    ladderRate = factor * rate;
+    inverseLadderRate = 1.0f / ladderRate;
 
-    feedback.prepare (oversampledRate);
-    for (auto& weight : weights)
-        weight.prepare (oversampledRate);
+    feedbackSmoother.prepare (ladderRate);
+    for (auto& weight : weightSmoothers)
+        weight.prepare (ladderRate);
+
+    drive = kLadder.drive;
+    outputScale = kLadder.outputScale;
+    bias = kLadder.bias;
+    biasOffset = kLadder.biasOffset;
 
     const float passEdge = kPassEdgeRatio * rate;
     const float stopEdge = kStopEdgeRatio * rate;
-    upsampler.design (oversampledRate, passEdge, stopEdge);
-    downsampler.design (oversampledRate, passEdge, stopEdge);
+    interpolator.design (ladderRate, passEdge, stopEdge);
+    decimator.design (ladderRate, passEdge, stopEdge);
 
-    subSamples.resize (subSampleCount, 0.0f);
-    chunkBuffer.resize (static_cast<size_t> (kRampCapacity) * subSampleCount);
+    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderFactor);
     reset();
+}
+
+void FilterEngine::setFeedback (float value) noexcept
+{
+    feedbackSmoother.setTarget (value);
+}
+
+void FilterEngine::setResponseWeights (const ResponseWeights& values) noexcept
+{
+    for (size_t w = 0; w < kNumResponseWeights; ++w)
+        weightSmoothers[w].setTarget (values[w]);
+}
+
+void FilterEngine::jumpControls (float feedbackValue, const ResponseWeights& values) noexcept
+{
+    feedbackSmoother.reset (feedbackValue);
+    for (size_t w = 0; w < kNumResponseWeights; ++w)
+        weightSmoothers[w].reset (values[w]);
 }
 
 void FilterEngine::reset() noexcept
 {
-    stageOut.fill (0.0f);
     stageState.fill (0.0f);
-    upsampler.reset();
-    downsampler.reset();
+    interpolator.reset();
+    decimator.reset();
 }
 
 void FilterEngine::recoverNonFiniteState() noexcept
@@ -100,14 +124,14 @@ void FilterEngine::recoverNonFiniteState() noexcept
     float zeroUnlessNonFinite = 0.0f;
     for (const float s : stageState)
         zeroUnlessNonFinite += s * 0.0f;
-    if (! std::isfinite (zeroUnlessNonFinite) || ! upsampler.stateIsFinite() || ! downsampler.stateIsFinite())
+    if (! std::isfinite (zeroUnlessNonFinite) || ! interpolator.stateIsFinite() || ! decimator.stateIsFinite())
         reset();
 }
 
 void FilterEngine::advanceSmoothers (int numSamples) noexcept
 {
-    feedback.process (numSamples);
-    for (auto& weight : weights)
+    feedbackSmoother.process (numSamples);
+    for (auto& weight : weightSmoothers)
         weight.process (numSamples);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/AntiAliasFilter.h"
-#include "processor/ParameterSmoother.h"
+#include "dsp/ParameterSmoother.h"
 
 #include <array>
 #include <cstddef>
@@ -16,15 +16,35 @@ using ResponseWeights = std::array<float, kNumResponseWeights>;
 // 24 dB/oct), interpolated in the response grid.
 ResponseWeights computeResponseWeights (float colour, float slope) noexcept;
 
+template <typename Lanes, typename Cascade> class LadderKernel;
+template <typename Lanes> struct SectionPasses;
+
 // One channel's four-stage resonant ladder with its five-weight response mix,
 // run oversampled between two elliptic anti-alias filters.
-struct FilterEngine
+class FilterEngine
 {
-    // Allocates the sub-sample buffer and the filter sections.
+public:
+    // The saturation of each ladder state: outputScale * (tanh (drive * x +
+    // bias) - biasOffset), where biasOffset keeps zero at zero.
+    struct LadderConstants
+    {
+        float drive, outputScale, bias, biasOffset;
+    };
+
+    // Sets the rate and the ladder's own factor above it, designs the
+    // anti-alias filters, allocates the chunk buffer and clears the state;
+    // the controls jump to their targets.
     void prepare (float rate);
 
-    // Filters numSamples (at most kRampCapacity) samples with one cutoff in Hz
-    // per sample. input and output may be the same array. This is the
+    // Glides the feedback (0..4) towards value.
+    void setFeedback (float value) noexcept;
+    // Glides the five response weights towards their values.
+    void setResponseWeights (const ResponseWeights& values) noexcept;
+    // Puts the feedback and the weights at these values without a glide.
+    void jumpControls (float feedbackValue, const ResponseWeights& values) noexcept;
+
+    // Filters numSamples (at most kChunkCapacity) samples with one cutoff in
+    // Hz per sample. input and output may be the same array. This is the
     // reference form of the signal path, with the library tanh; StereoFilter
     // runs two engines at once.
     void process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept;
@@ -36,22 +56,41 @@ struct FilterEngine
     // Resets where any filter state is no longer finite.
     void recoverNonFiniteState() noexcept;
 
-    float inverseOversampledRate = 1.0f / 44100.0f;
-    float oversampledRate = 44100.0f;
-    ParameterSmoother feedback;
-    std::array<ParameterSmoother, kNumResponseWeights> weights;
+    // Ladder samples per input sample: 2 below 88200 Hz, otherwise 1.
+    std::uint64_t ladderRateFactor() const noexcept { return ladderFactor; }
+    float oversampledRate() const noexcept { return ladderRate; }
+    float inverseOversampledRate() const noexcept { return inverseLadderRate; }
+    LadderConstants ladderConstants() const noexcept { return { drive, outputScale, bias, biasOffset }; }
+    const ParameterSmoother& feedback() const noexcept { return feedbackSmoother; }
+    const std::array<float, 4>& stageStates() const noexcept { return stageState; }
+    // Before the ladder: removes the images of zero stuffing.
+    const AntiAliasFilter& interpolationFilter() const noexcept { return interpolator; }
+    // After the ladder: removes what would alias when every ladderRateFactor-th
+    // sample is taken.
+    const AntiAliasFilter& decimationFilter() const noexcept { return decimator; }
+
+    // Let tests put a state where they want it, a fault included.
+    void setStageStatesForTesting (const std::array<float, 4>& states) noexcept { stageState = states; }
+    AntiAliasFilter& interpolationFilterForTesting() noexcept { return interpolator; }
+    AntiAliasFilter& decimationFilterForTesting() noexcept { return decimator; }
+
+private:
+    template <typename, typename> friend class LadderKernel;
+    template <typename> friend struct SectionPasses;
+    friend struct WavefrontCascade;
+
+    float inverseLadderRate = 1.0f / 44100.0f;
+    float ladderRate = 44100.0f;
+    ParameterSmoother feedbackSmoother;
+    std::array<ParameterSmoother, kNumResponseWeights> weightSmoothers;
     float drive = 1.0f;
     float outputScale = 1.0f;
     float bias = 0.0f;
     float biasOffset = 0.0f;
-    std::array<float, 4> stageOut{};
     std::array<float, 4> stageState{};
-    AntiAliasFilter upsampler;
-    AntiAliasFilter downsampler;
-    // Sized for the construction state too, so that a host which processes
-    // before preparing stays inside them.
-    std::vector<float> subSamples = std::vector<float> (1);
-    std::uint64_t subSampleCount = 1;
+    AntiAliasFilter interpolator;
+    AntiAliasFilter decimator;
+    std::uint64_t ladderFactor = 1;
     // One chunk at the oversampled rate, rewritten in place by each stage.
-    std::vector<double> chunkBuffer = std::vector<double> (kRampCapacity);
+    std::vector<double> chunkBuffer = std::vector<double> (kChunkCapacity);
 };

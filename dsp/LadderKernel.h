@@ -7,10 +7,11 @@
 // the same order in both, so they differ only by the tanh.
 //
 // The chunk is raised to the oversampled rate in one buffer, which each stage
-// rewrites in place: the up-sampler's sections one after the other, the
-// ladder, then the down-sampler's sections. No stage reads what a later one
+// rewrites in place: the interpolation filter's sections one after the other,
+// the ladder, then the decimation filter's sections. No stage reads what a later one
 // writes, so this equals running the stages sample by sample.
 
+#include "dsp/Biquad.h"
 #include "dsp/FastTanh.h"
 #include "dsp/FilterEngine.h"
 
@@ -87,23 +88,6 @@ struct StereoLanes
     }
 };
 
-// One anti-alias section with its state, in transposed direct form II, for
-// any register type: the scalar reference, the stereo lanes and the AVX
-// pairs all step through this one piece of arithmetic.
-template <typename Value> struct Biquad
-{
-    // Runs one sample through the section and returns its output.
-    Value step (Value u) noexcept
-    {
-        const Value y = b0 * u + z1;
-        z1 = b1 * u - a1 * y + z2;
-        z2 = b2 * u - a2 * y;
-        return y;
-    }
-
-    Value b0, b1, b2, a1, a2, z1, z2;
-};
-
 // Runs an anti-alias cascade over a buffer in place: its sections in passes,
 // kSectionsPerPass at a time, with coefficients and states held in registers
 // throughout a pass.
@@ -158,20 +142,18 @@ template <typename Lanes> struct SectionPasses
     // Section s of every engine's filter, one channel per lane.
     static Biquad<Wide> load (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t s) noexcept
     {
-        const auto coefficient = [&] (double FilterSection::*field)
-        { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).sections[s].*field; }); };
-        const auto state = [&] (double SectionState::*field)
-        { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).states[s].*field; }); };
-        return { coefficient (&FilterSection::b0), coefficient (&FilterSection::b1), coefficient (&FilterSection::b2),
-                 coefficient (&FilterSection::a1), coefficient (&FilterSection::a2), state (&SectionState::z1),
-                 state (&SectionState::z2) };
+        const auto field = [&] (double Biquad<double>::*member)
+        { return Lanes::wide ([&] (std::size_t c) { return (engines[c]->*filter).sections[s].*member; }); };
+        return { field (&Biquad<double>::b0), field (&Biquad<double>::b1), field (&Biquad<double>::b2),
+                 field (&Biquad<double>::a1), field (&Biquad<double>::a2), field (&Biquad<double>::z1),
+                 field (&Biquad<double>::z2) };
     }
 
     static void storeStates (const Engines& engines, AntiAliasFilter FilterEngine::*filter, std::size_t s,
                              const Biquad<Wide>& section) noexcept
     {
-        Lanes::store (section.z1, [&] (std::size_t c, double value) { (engines[c]->*filter).states[s].z1 = value; });
-        Lanes::store (section.z2, [&] (std::size_t c, double value) { (engines[c]->*filter).states[s].z2 = value; });
+        Lanes::store (section.z1, [&] (std::size_t c, double value) { (engines[c]->*filter).sections[s].z1 = value; });
+        Lanes::store (section.z2, [&] (std::size_t c, double value) { (engines[c]->*filter).sections[s].z2 = value; });
     }
 };
 
@@ -184,7 +166,7 @@ public:
     template <typename T> using PerChannel = std::array<T, Lanes::count>;
 
     // Filters numSamples samples of each engine's channel after its smoothers
-    // have produced their ramps. buffer holds numSamples * subSampleCount
+    // have produced their ramps. buffer holds numSamples * ladderFactor
     // values; all engines share one rate.
     static void process (const Engines& engines, const PerChannel<const float*>& inputs,
                          const PerChannel<float*>& outputs, const PerChannel<const float*>& cutoffs, int numSamples,
@@ -193,19 +175,16 @@ public:
         if (numSamples < 1)
             return;
         const auto n = static_cast<std::size_t> (numSamples);
-        const std::size_t factor = engines[0]->subSampleCount;
+        const std::size_t factor = engines[0]->ladderFactor;
 
         stuff (engines, inputs, n, factor, buffer);
-        Cascade::run (engines, &FilterEngine::upsampler, buffer, n * factor);
+        Cascade::run (engines, &FilterEngine::interpolator, buffer, n * factor);
         runLadder (engines, cutoffs, n, factor, buffer);
-        Cascade::run (engines, &FilterEngine::downsampler, buffer, n * factor);
+        Cascade::run (engines, &FilterEngine::decimator, buffer, n * factor);
 
         for (std::size_t i = 0; i < n; ++i)
             Lanes::store (Lanes::narrow (buffer[i * factor]),
                           [&] (std::size_t c, float value) { outputs[c][i] = value; });
-        for (std::size_t j = 0; j < factor; ++j)
-            Lanes::store (Lanes::narrow (buffer[(n - 1) * factor + j]),
-                          [&] (std::size_t c, float value) { engines[c]->subSamples[j] = value; });
     }
 
 private:
@@ -214,7 +193,7 @@ private:
     static void stuff (const Engines& engines, const PerChannel<const float*>& inputs, std::size_t n,
                        std::size_t factor, Wide* buffer) noexcept
     {
-        const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->subSampleCount); });
+        const Real gain = Lanes::real ([&] (std::size_t c) { return static_cast<float> (engines[c]->ladderFactor); });
         for (std::size_t i = 0; i < n; ++i)
         {
             const Wide stuffed = Lanes::widen (gain * Lanes::real ([&] (std::size_t c) { return inputs[c][i]; }));
@@ -255,12 +234,12 @@ private:
         for (std::size_t c = 0; c < Lanes::count; ++c)
         {
             const auto& engine = *engines[c];
-            gliding = gliding || ! engine.feedback.isSteady();
-            ramps.feedbackRamps[c] = engine.feedback.ramp.data();
+            gliding = gliding || ! engine.feedbackSmoother.isSteady();
+            ramps.feedbackRamps[c] = engine.feedbackSmoother.ramp().data();
             for (std::size_t w = 0; w < kNumResponseWeights; ++w)
             {
-                gliding = gliding || ! engine.weights[w].isSteady();
-                ramps.weightRamps[w][c] = engine.weights[w].ramp.data();
+                gliding = gliding || ! engine.weightSmoothers[w].isSteady();
+                ramps.weightRamps[w][c] = engine.weightSmoothers[w].ramp().data();
             }
         }
 
@@ -303,7 +282,7 @@ private:
         const Real pi = constant (kPi);
         const Real one = constant (1.0f);
         const Real two = constant (2.0f);
-        const Real inverseRate = perChannel (&FilterEngine::inverseOversampledRate);
+        const Real inverseRate = perChannel (&FilterEngine::inverseLadderRate);
         const Real drive = perChannel (&FilterEngine::drive);
         const Real outputScale = perChannel (&FilterEngine::outputScale);
         const Real bias = perChannel (&FilterEngine::bias);
@@ -353,10 +332,7 @@ private:
         }
 
         for (std::size_t stage = 0; stage < 4; ++stage)
-        {
             Lanes::store (s[stage], [&] (std::size_t c, float value) { engines[c]->stageState[stage] = value; });
-            Lanes::store (y[stage], [&] (std::size_t c, float value) { engines[c]->stageOut[stage] = value; });
-        }
     }
 
     static constexpr float kPi = 3.1415927f;

@@ -20,12 +20,12 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
 }
 
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
-                     float* lane0, float* lane1, const ModulationRamps& ramps, bool harmonic, int numSamples)
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff, int numSamples)
 {
     const float* __restrict frequency = ramps.frequency;
     for (auto [io, lane] : { std::pair{ patternToCutoff1, lane0 }, std::pair{ patternToCutoff2, lane1 } })
     {
-        if (harmonic)
+        if (patternMovesCutoff)
         {
             for (int i = 0; i < numSamples; ++i)
             {

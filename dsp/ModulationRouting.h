@@ -18,7 +18,7 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
                                 float* envelopeFactor, int numSamples);
 
 // Turns the pattern outputs (overwritten) into the left and right cutoffs in
-// Hz. With `harmonic` off the pattern gates the lanes instead of moving the
-// cutoff.
+// Hz. Without `patternMovesCutoff` (the "MAIN Spectral" switch off) the
+// pattern gates the lanes instead of moving the cutoff.
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
-                     float* lane0, float* lane1, const ModulationRamps& ramps, bool harmonic, int numSamples);
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff, int numSamples);

@@ -8,13 +8,21 @@ inline constexpr float kTwoPi = 6.2831855f;
 // making it unstable.
 float onePoleCoefficient (float cutoffHz, float rate);
 
+// One step of a one-pole low-pass from state towards x. Every follower, glide
+// and smoother takes this same step, for floats and for register lanes alike,
+// so they all round the same way.
+template <typename Value> inline Value onePoleStep (Value state, Value x, Value coefficient) noexcept
+{
+    return state + (x - state) * coefficient;
+}
+
 // Runs a one-pole low-pass over values in place, starting from state, and
 // returns the state it ends in.
 inline float smoothInPlace (float state, float coefficient, float* values, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        state = state + (values[i] - state) * coefficient;
+        state = onePoleStep (state, values[i], coefficient);
         values[i] = state;
     }
     return state;

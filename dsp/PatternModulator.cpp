@@ -198,7 +198,7 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
             restartPending = false;
         }
         rateSmoother.process (numSamples);
-        rates = rateSmoother.ramp.data();
+        rates = rateSmoother.ramp().data();
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -223,8 +223,8 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
 void PatternModulator::render (const float* phases, float* output1, float* output2, int numSamples)
 {
     const auto n = static_cast<size_t> (numSamples);
-    std::array<float, kRampCapacity> steps1;
-    std::array<float, kRampCapacity> steps2;
+    std::array<float, kChunkCapacity> steps1;
+    std::array<float, kChunkCapacity> steps2;
 
     // Output 1 reads the phases unshifted: adding 0 changes no step and no
     // position.
@@ -234,7 +234,7 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
     widthSmoother.process (numSamples);
     for (size_t i = 0; i < n; ++i)
     {
-        const float width = widthSmoother.ramp[i];
+        const float width = widthSmoother.ramp()[i];
         const float normaliser = std::clamp (steps1[i] + steps2[i], 1.0f, 2.0f) * (1.0f - width) + width;
         const float o1 = output1[i];
         const float o2 = output2[i];

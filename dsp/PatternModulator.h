@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterSmoother.h"
+#include "dsp/ParameterSmoother.h"
 
 #include <array>
 #include <cstdint>

@@ -49,26 +49,56 @@ bool StereoFilter::avxAvailable() noexcept
 
 StereoFilter::StereoFilter()
 {
-    prepare (FilterEngine{});
+    // Sized for the engines' construction state, so that a host which
+    // processes before preparing stays inside the buffers.
+    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
+    kernel = runKernel;
 }
 
-void StereoFilter::prepare (const FilterEngine& engine)
+void StereoFilter::prepare (float rate)
 {
-    chunkBuffer.resize (static_cast<size_t> (kRampCapacity) * engine.subSampleCount);
+    for (auto& engine : engines)
+        engine.prepare (rate);
+    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
 #if TALVORINE_AVX_DISPATCH
-    kernel = useAvx && avxAvailable() ? runKernelAvx : runKernel;
+    kernel = avxAllowed && avxAvailable() ? runKernelAvx : runKernel;
 #else
     kernel = runKernel;
 #endif
 }
 
-void StereoFilter::process (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
-                            const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept
+void StereoFilter::setFeedback (float value) noexcept
 {
-    const bool alike = left.subSampleCount == right.subSampleCount &&
-                       left.upsampler.sections.size() == right.upsampler.sections.size() &&
-                       left.downsampler.sections.size() == right.downsampler.sections.size() &&
-                       chunkBuffer.size() >= static_cast<size_t> (kRampCapacity) * left.subSampleCount;
+    for (auto& engine : engines)
+        engine.setFeedback (value);
+}
+
+void StereoFilter::setResponseWeights (const ResponseWeights& values) noexcept
+{
+    for (auto& engine : engines)
+        engine.setResponseWeights (values);
+}
+
+void StereoFilter::reset() noexcept
+{
+    for (auto& engine : engines)
+        engine.reset();
+}
+
+void StereoFilter::recoverNonFiniteState() noexcept
+{
+    for (auto& engine : engines)
+        engine.recoverNonFiniteState();
+}
+
+void StereoFilter::process (float* leftSamples, float* rightSamples, const float* leftCutoffs,
+                            const float* rightCutoffs, int numSamples) noexcept
+{
+    auto& [left, right] = engines;
+    const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
+                       left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
+                       left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
+                       chunkBuffer.size() >= static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor();
     if (! alike)
     {
         // Engines prepared apart: each runs on its own.

@@ -3,14 +3,17 @@
 #include "dsp/FilterEngine.h"
 #include "dsp/Simd.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
-// Runs the left and the right engine side by side, one channel per register
-// lane. The result equals FilterEngine::process on each engine but for the
-// vector tanh's rounding. On x86 machines with AVX the same arithmetic runs
-// in AVX encoding.
-struct StereoFilter
+// The left and the right filter engine, run side by side, one channel per
+// register lane. The result equals FilterEngine::process on each engine but
+// for the vector tanh's rounding. On x86 machines with AVX the same
+// arithmetic runs in AVX encoding.
+class StereoFilter
 {
+public:
     using Kernel = void (*) (FilterEngine&, FilterEngine&, float*, float*, const float*, const float*, int,
                              Double2*) noexcept;
 
@@ -20,16 +23,33 @@ struct StereoFilter
     // Whether this machine can run the AVX form.
     static bool avxAvailable() noexcept;
 
-    // Allocates the chunk buffer for engines prepared like this one and picks
+    // Prepares both engines at the rate, allocates the chunk buffer and picks
     // the kernel.
-    void prepare (const FilterEngine& engine);
+    void prepare (float rate);
+    // Takes effect at the next prepare: tests and benchmarks clear it to run
+    // the SSE2 form on any machine.
+    void setAvxAllowed (bool allowed) noexcept { avxAllowed = allowed; }
 
-    // Filters both channels in place; numSamples is at most kRampCapacity.
-    void process (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
-                  const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept;
+    // Glide targets of both engines.
+    void setFeedback (float value) noexcept;
+    void setResponseWeights (const ResponseWeights& values) noexcept;
 
-    // Cleared by tests and benchmarks to run the SSE2 form on any machine.
-    bool useAvx = true;
+    // Filters both channels in place; numSamples is at most kChunkCapacity.
+    void process (float* leftSamples, float* rightSamples, const float* leftCutoffs, const float* rightCutoffs,
+                  int numSamples) noexcept;
+    void reset() noexcept;
+    void recoverNonFiniteState() noexcept;
+
+    // Ladder samples per input sample, as FilterEngine::ladderRateFactor.
+    std::uint64_t ladderRateFactor() const noexcept { return engines[0].ladderRateFactor(); }
+    // The left (0) or right (1) engine.
+    const FilterEngine& engine (std::size_t channel) const noexcept { return engines[channel]; }
+    // For tests that poke one engine's state or prepare it apart.
+    FilterEngine& engineForTesting (std::size_t channel) noexcept { return engines[channel]; }
+
+private:
+    std::array<FilterEngine, 2> engines;
+    bool avxAllowed = true;
     Kernel kernel = nullptr;
     std::vector<Double2> chunkBuffer;
 };

@@ -19,6 +19,7 @@ namespace id = ParameterIds;
 constexpr float kMeterInputScale = 20.0f;
 constexpr float kMaxDriftDrop = 0.2f;
 
+// Every switch is read this one way.
 bool isOn (float switchValue)
 {
     return switchValue > 0.5f;
@@ -54,11 +55,12 @@ void crossfade (const float* from, float* to, int numSamples)
 
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
+    const auto& ramp = smoother.ramp();
     // A steady ramp at unity changes nothing.
-    if (smoother.isSteady() && juce::exactlyEqual (smoother.ramp[0], 1.0f))
+    if (smoother.isSteady() && juce::exactlyEqual (ramp[0], 1.0f))
         return;
     for (int i = 0; i < numSamples; ++i)
-        lane[i] *= smoother.ramp[static_cast<size_t> (i)];
+        lane[i] *= ramp[static_cast<size_t> (i)];
 }
 } // namespace
 
@@ -131,15 +133,15 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = parameterValues[i]->load (std::memory_order_relaxed);
 
-    ptnSpeedSmoother.setTarget (values[id::ptnSpeedIndex]);
-    ptnEnvToSmoother.setTarget (values[id::ptnEnvToIndex]);
-    envSensSmoother.setTarget (2.0f * values[id::envSensIndex]);
-    modPtnSmoother.setTarget (values[id::modPtnIndex]);
-    modEnvSmoother.setTarget (values[id::modEnvIndex]);
-    frequencySmoother.setTarget (values[id::mainFrequencyIndex]);
-    inputGainSmoother.setTarget (lookup (levelGainTable, values[id::inputLevelIndex]));
-    outputGainSmoother.setTarget (lookup (levelGainTable, values[id::outputLevelIndex]));
-    driftScaleSmoother.setTarget (1.0f - kMaxDriftDrop * values[id::driftIndex]);
+    writableSmoother (Smoothed::ptnSpeed).setTarget (values[id::ptnSpeedIndex]);
+    writableSmoother (Smoothed::ptnEnvTo).setTarget (values[id::ptnEnvToIndex]);
+    writableSmoother (Smoothed::envSens).setTarget (2.0f * values[id::envSensIndex]);
+    writableSmoother (Smoothed::modPtn).setTarget (values[id::modPtnIndex]);
+    writableSmoother (Smoothed::modEnv).setTarget (values[id::modEnvIndex]);
+    writableSmoother (Smoothed::frequency).setTarget (values[id::mainFrequencyIndex]);
+    writableSmoother (Smoothed::inputGain).setTarget (lookup (levelGainTable, values[id::inputLevelIndex]));
+    writableSmoother (Smoothed::outputGain).setTarget (lookup (levelGainTable, values[id::outputLevelIndex]));
+    writableSmoother (Smoothed::driftScale).setTarget (1.0f - kMaxDriftDrop * values[id::driftIndex]);
     envelopeFollower.setSpeed (values[id::envSpeedIndex]);
 
     PatternSettings pattern;
@@ -150,33 +152,28 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
     pattern.flip1 = isOn (values[id::ptn1FlipIndex]);
     pattern.flip2 = isOn (values[id::ptn2FlipIndex]);
     pattern.width = values[id::ptnWidthIndex];
-    pattern.sync = values[id::ptnSyncIndex] >= 0.5f;
+    pattern.sync = isOn (values[id::ptnSyncIndex]);
     pattern.syncSpeedItem = itemOf (values[id::ptnSyncSpeedIndex]);
     patternModulator.configure (pattern, patternTable);
 
-    const auto weights = computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]);
-    for (auto& engine : filterEngines)
-    {
-        engine.feedback.setTarget (4.0f * values[id::mainResonanceIndex]);
-        for (size_t w = 0; w < weights.size(); ++w)
-            engine.weights[w].setTarget (weights[w]);
-    }
+    stereoFilter.setFeedback (4.0f * values[id::mainResonanceIndex]);
+    stereoFilter.setResponseWeights (computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]));
 
     updateTransport();
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
     const bool envelopeFlip = isOn (values[id::envFlipIndex]);
-    const bool harmonic = isOn (values[id::harmonicIndex]);
-    forEachChunk (numSamples, oversamplingFactor,
+    const auto cutoffMode =
+        isOn (values[id::harmonicIndex]) ? CutoffMode::patternMovesCutoff : CutoffMode::patternGatesLevel;
+    forEachChunk (numSamples, internalRateFactor,
                   [&] (int start, int hostSamples)
-                  { processChunk (buffer, start, hostSamples, channels, envelopeFlip, harmonic); });
+                  { processChunk (buffer, start, hostSamples, channels, envelopeFlip, cutoffMode); });
     recoverNonFiniteState();
 }
 
 void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
 {
-    for (auto& engine : filterEngines)
-        engine.recoverNonFiniteState();
+    stereoFilter.recoverNonFiniteState();
     envelopeFollower.recoverNonFiniteState();
     patternModulator.recoverNonFiniteState();
     dcBlocker.recoverNonFiniteState();
@@ -212,43 +209,39 @@ void TalvorineAudioProcessor::updateTransport()
     patternModulator.setTransport (tempo, playing, position);
 }
 
+// One chunk, all in place in the scratch lanes at the internal rate:
+//
+//   host input --> raise to the internal rate --+--> envelope --> modulation controls
+//                                               |                        |
+//                                               |   pattern clock --> pattern outputs
+//                                               |                        |
+//                                               |            cutoffs (or level gates)
+//                                               v                        |
+//                                          input level --> stereo filter <-+
+//                                                               |
+//                  host output <-- lower to the host rate <-- DC blocker, output level
+//
+// and the meters follow the pattern outputs, the envelope and the input.
 void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels,
-                                            bool envelopeFlip, bool harmonic)
+                                            bool envelopeFlip, CutoffMode cutoffMode)
 {
-    const int factor = oversamplingFactor;
-    const int n = hostSamples * factor;
+    const int n = hostSamples * internalRateFactor;
     auto& s = scratch;
     auto& lane0 = s.lanes[0];
     auto& lane1 = s.lanes[1];
 
-    for (auto* smoother : { &ptnSpeedSmoother, &ptnEnvToSmoother, &envSensSmoother, &modPtnSmoother, &modEnvSmoother,
-                            &frequencySmoother, &inputGainSmoother, &outputGainSmoother, &driftScaleSmoother })
-        smoother->process (n);
+    for (auto& control : smoothers)
+        control.process (n);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        auto& lane = s.lanes[static_cast<size_t> (c)];
-        if (c >= channels)
-        {
-            std::fill (lane.begin(), lane.begin() + n, 0.0f);
-            continue;
-        }
-        const float* input = buffer.getReadPointer (c, start);
-        if (factor == 1)
-            for (int k = 0; k < hostSamples; ++k)
-                lane[static_cast<size_t> (k)] = finiteOrZero (input[k]);
-        else
-            for (int k = 0; k < hostSamples; ++k)
-                std::fill_n (lane.begin() + k * factor, factor, finiteOrZero (input[k]));
-    }
+    raiseToInternalRate (buffer, start, hostSamples, channels);
 
     sumLanes (s, s.envelope.data(), n);
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
 
-    const ModulationRamps ramps{ ptnSpeedSmoother.ramp.data(),  ptnEnvToSmoother.ramp.data(),
-                                 envSensSmoother.ramp.data(),   modPtnSmoother.ramp.data(),
-                                 modEnvSmoother.ramp.data(),    frequencySmoother.ramp.data(),
-                                 driftScaleSmoother.ramp.data() };
+    const auto ramp = [this] (Smoothed control) { return smoother (control).ramp().data(); };
+    const ModulationRamps ramps{ ramp (Smoothed::ptnSpeed),  ramp (Smoothed::ptnEnvTo), ramp (Smoothed::envSens),
+                                 ramp (Smoothed::modPtn),    ramp (Smoothed::modEnv),   ramp (Smoothed::frequency),
+                                 ramp (Smoothed::driftScale) };
     computeModulationControls (s.envelope.data(), ramps, s.stepRates.data(), s.depth.data(), s.envelopeFactor.data(),
                                n);
 
@@ -259,33 +252,65 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     std::copy_n (s.cutoff2.begin(), n, s.patternLevel2.begin());
 
     computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
-                    lane1.data(), ramps, harmonic, n);
+                    lane1.data(), ramps, cutoffMode == CutoffMode::patternMovesCutoff, n);
 
-    applyRamp (lane0.data(), inputGainSmoother, n);
-    applyRamp (lane1.data(), inputGainSmoother, n);
+    applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
+    applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
     sumLanes (s, s.inputLevel.data(), n);
 
-    stereoFilter.process (filterEngines[0], filterEngines[1], lane0.data(), lane1.data(), s.cutoff1.data(),
-                          s.cutoff2.data(), n);
+    stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
 
     for (size_t c = 0; c < 2; ++c)
         dcBlocker.process (c, s.lanes[c].data(), n);
 
-    applyRamp (lane0.data(), outputGainSmoother, n);
-    applyRamp (lane1.data(), outputGainSmoother, n);
+    applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
+    applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
 
+    lowerToHostRate (buffer, start, hostSamples, channels);
+
+    updateMeters ({ s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() }, n);
+}
+
+void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float>& buffer, int start, int hostSamples,
+                                                   int channels) noexcept
+{
+    // Each host sample repeats internalRateFactor times; missing channels
+    // are silent.
+    const int factor = internalRateFactor;
+    for (int c = 0; c < 2; ++c)
+    {
+        auto& lane = scratch.lanes[static_cast<size_t> (c)];
+        if (c >= channels)
+        {
+            std::fill (lane.begin(), lane.begin() + hostSamples * factor, 0.0f);
+            continue;
+        }
+        const float* input = buffer.getReadPointer (c, start);
+        if (factor == 1)
+            for (int k = 0; k < hostSamples; ++k)
+                lane[static_cast<size_t> (k)] = finiteOrZero (input[k]);
+        else
+            for (int k = 0; k < hostSamples; ++k)
+                std::fill_n (lane.begin() + k * factor, factor, finiteOrZero (input[k]));
+    }
+}
+
+void TalvorineAudioProcessor::lowerToHostRate (juce::AudioBuffer<float>& buffer, int start, int hostSamples,
+                                               int channels) noexcept
+{
+    // Every internalRateFactor-th sample: the filter has already removed
+    // what would alias.
+    const int factor = internalRateFactor;
     for (int c = 0; c < channels; ++c)
     {
         float* output = buffer.getWritePointer (c, start);
-        const auto& lane = s.lanes[static_cast<size_t> (c)];
+        const auto& lane = scratch.lanes[static_cast<size_t> (c)];
         if (factor == 1)
             std::copy_n (lane.begin(), hostSamples, output);
         else
             for (int k = 0; k < hostSamples; ++k)
                 output[k] = lane[static_cast<size_t> (k * factor)];
     }
-
-    updateMeters ({ s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() }, n);
 }
 
 void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumMeters>& sources, int n)
@@ -300,7 +325,7 @@ void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumM
     for (size_t i = 0; i < static_cast<size_t> (n); ++i)
     {
         const Float4 x = perMeter ([&] (size_t m) { return sources[m][i]; });
-        state = state + (x - state) * coefficient;
+        state = onePoleStep (state, x, coefficient);
         if (i == 0)
             first = state;
         sumOfSquares = sumOfSquares + state * state;

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "processor/ParameterSmoother.h"
+#include "dsp/ChunkCapacity.h"
 
 #include <algorithm>
 #include <array>
 
-// Largest number of internal samples handled at once: every smoother ramp
-// covers a whole chunk.
-inline constexpr int kChunkCapacity = kRampCapacity;
-
 // Calls chunk (start, hostSamples) for consecutive pieces of a block of
 // numSamples host samples, each raising to at most kChunkCapacity internal
-// samples at the given oversampling factor.
-template <typename ChunkFunction> void forEachChunk (int numSamples, int oversamplingFactor, ChunkFunction&& chunk)
+// samples at the given internal rate factor.
+template <typename ChunkFunction> void forEachChunk (int numSamples, int internalRateFactor, ChunkFunction&& chunk)
 {
-    const int hostSamplesPerChunk = kChunkCapacity / oversamplingFactor;
+    const int hostSamplesPerChunk = kChunkCapacity / internalRateFactor;
     for (int done = 0; done < numSamples;)
     {
         const int hostSamples = std::min (numSamples - done, hostSamplesPerChunk);

@@ -10,12 +10,10 @@
 namespace
 {
 constexpr float kMinimumInternalRate = 44100.0f;
-constexpr float kLadderBias = 0.001f;
-constexpr float kLadderBiasOffset = 0.0009999997f; // tanh (0.001) in single precision
 const juce::Identifier kVersionProperty{ "version" };
 constexpr const char* kStateVersion = "1.1.0";
 
-int oversamplingFactorFor (float hostRate)
+int internalRateFactorFor (float hostRate)
 {
     return static_cast<int> (std::ceil (kMinimumInternalRate / hostRate));
 }
@@ -26,7 +24,7 @@ int oversamplingFactorFor (float hostRate)
 bool isUsableHostRate (double rate)
 {
     const auto rate32 = static_cast<float> (rate);
-    return std::isfinite (rate32) && rate32 * static_cast<float> (kRampCapacity) >= kMinimumInternalRate;
+    return std::isfinite (rate32) && rate32 * static_cast<float> (kChunkCapacity) >= kMinimumInternalRate;
 }
 
 // The XML text of a state block in JUCE's binary form: a magic number, the
@@ -68,37 +66,19 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
     const double rate = isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate);
 
     hostSampleRate = static_cast<float> (rate);
-    oversamplingFactor = oversamplingFactorFor (hostSampleRate);
+    internalRateFactor = internalRateFactorFor (hostSampleRate);
     const float internalRate = getInternalRate();
 
-    for (auto* smoother : { &ptnSpeedSmoother, &ptnEnvToSmoother, &envSensSmoother, &modPtnSmoother, &modEnvSmoother,
-                            &frequencySmoother, &inputGainSmoother, &outputGainSmoother, &driftScaleSmoother })
-        smoother->prepare (internalRate);
-
+    for (auto& s : smoothers)
+        s.prepare (internalRate);
     envelopeFollower.prepare (internalRate);
     patternModulator.prepare (internalRate);
-
-    for (auto& engine : filterEngines)
-        engine.prepare (internalRate);
-    stereoFilter.prepare (filterEngines[0]);
-
+    stereoFilter.prepare (internalRate);
     dcBlocker.prepare (internalRate);
     for (auto& follower : levelFollowers)
         follower.prepare (internalRate, kLevelFollowerHz);
 
-    for (auto& engine : filterEngines)
-    {
-        engine.drive = 1.0f;
-        engine.outputScale = 1.0f;
-        engine.bias = kLadderBias;
-        engine.biasOffset = kLadderBiasOffset;
-    }
-
-    bool oversampled = false;
-    for (const auto& engine : filterEngines)
-        oversampled = oversampled || engine.subSampleCount != 1;
-
-    const int latency = oversampled ? kOversampledLatency : 0;
+    const int latency = stereoFilter.ladderRateFactor() != 1 ? kOversampledLatency : 0;
     for (auto& delay : bypassDelays)
         delay.prepare (latency);
     lastBlock = BlockKind::none;
@@ -110,8 +90,7 @@ void TalvorineAudioProcessor::releaseResources() {}
 
 void TalvorineAudioProcessor::reset()
 {
-    for (auto& engine : filterEngines)
-        engine.reset();
+    stereoFilter.reset();
     envelopeFollower.reset();
     dcBlocker.reset();
 }
@@ -196,7 +175,7 @@ bool TalvorineAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 float TalvorineAudioProcessor::getInternalRate() const noexcept
 {
-    return static_cast<float> (oversamplingFactor) * hostSampleRate;
+    return static_cast<float> (internalRateFactor) * hostSampleRate;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,14 +2,13 @@
 
 #include "dsp/DcBlocker.h"
 #include "dsp/EnvelopeFollower.h"
-#include "dsp/FilterEngine.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/OnePole.h"
+#include "dsp/ParameterSmoother.h"
 #include "dsp/PatternModulator.h"
 #include "dsp/StereoFilter.h"
 #include "processor/BlockScratch.h"
 #include "processor/ParameterIds.h"
-#include "processor/ParameterSmoother.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,6 +28,22 @@ public:
     static constexpr int kOversampledLatency = 4;
     // Length of the crossfade that hides a switch into or out of bypass.
     static constexpr int kBypassFadeSamples = 256;
+
+    // The controls that reach the signal path through the processor's own
+    // smoothers, in the order of `smoothers`.
+    enum class Smoothed
+    {
+        ptnSpeed,
+        ptnEnvTo,
+        envSens, // doubled: 0..2
+        modPtn,
+        modEnv,
+        frequency,
+        inputGain,
+        outputGain,
+        driftScale, // 1 - 0.2 * drift
+        count
+    };
 
     TalvorineAudioProcessor();
     ~TalvorineAudioProcessor() override;
@@ -63,28 +78,23 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // The internal rate: oversamplingFactor times the host rate.
+    // The internal rate: internalRateFactor times the host rate.
     float getInternalRate() const noexcept;
+    const ParameterSmoother& smoother (Smoothed control) const noexcept
+    {
+        return smoothers[static_cast<size_t> (control)];
+    }
 
     juce::AudioProcessorValueTreeState parameters;
-    ParameterSmoother ptnSpeedSmoother;
-    ParameterSmoother ptnEnvToSmoother;
-    ParameterSmoother envSensSmoother;
-    ParameterSmoother modPtnSmoother;
-    ParameterSmoother modEnvSmoother;
-    ParameterSmoother frequencySmoother;
-    ParameterSmoother inputGainSmoother;
-    ParameterSmoother outputGainSmoother;
-    ParameterSmoother driftScaleSmoother;
     EnvelopeFollower envelopeFollower;
     PatternModulator patternModulator;
-    std::array<FilterEngine, 2> filterEngines;
     StereoFilter stereoFilter;
     DcBlocker dcBlocker;
     std::array<std::atomic<float>, kNumMeters> meterReadings{};
     std::array<OnePoleFollower, kNumMeters> levelFollowers;
     StepPatternTable patternTable = makeStepPatternTable();
-    int oversamplingFactor = 1;
+    // Internal samples per host sample: the internal rate is at least 44100 Hz.
+    int internalRateFactor = 1;
     float lastTempo = 0.0f;
     float hostSampleRate = 44100.0f;
 
@@ -102,13 +112,27 @@ private:
     // Returns any stage whose state a fault made non-finite to its prepared
     // state, so that one bad block never silences the instance for good.
     void recoverNonFiniteState() noexcept;
+    ParameterSmoother& writableSmoother (Smoothed control) noexcept { return smoothers[static_cast<size_t> (control)]; }
     void updateTransport();
+    // What the "MAIN Spectral" switch chooses: on, the pattern moves the
+    // cutoff; off, it gates the level ahead of the filter.
+    enum class CutoffMode
+    {
+        patternMovesCutoff,
+        patternGatesLevel
+    };
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels, bool envelopeFlip,
-                       bool harmonic);
+                       CutoffMode cutoffMode);
+    // Copies a chunk of host samples into the lanes at the internal rate.
+    void raiseToInternalRate (const juce::AudioBuffer<float>& buffer, int start, int hostSamples,
+                              int channels) noexcept;
+    // Copies the lanes back into the host buffer at the host rate.
+    void lowerToHostRate (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels) noexcept;
     // Runs the level followers over a chunk of their four sources and
     // publishes the readings.
     void updateMeters (const std::array<const float*, kNumMeters>& sources, int n);
 
+    std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers;
     // The tree's atomic values in host order, looked up once.
     std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};
     BlockScratch scratch;

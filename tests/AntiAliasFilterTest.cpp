@@ -7,9 +7,9 @@
 
 namespace
 {
-double magnitudeDb (const AntiAliasFilter& filter, double frequency)
+double magnitudeDb (const AntiAliasFilter& filter, double rate, double frequency)
 {
-    const auto z1 = std::polar (1.0, -2.0 * M_PI * frequency / filter.designRate);
+    const auto z1 = std::polar (1.0, -2.0 * M_PI * frequency / rate);
     const auto z2 = z1 * z1;
     std::complex<double> response (1.0, 0.0);
     for (const auto& s : filter.sections)
@@ -35,18 +35,13 @@ TEST (AntiAliasFilterTest, DesignsTheCascadeForEachRate)
         SCOPED_TRACE (c.rate);
         FilterEngine engine;
         engine.prepare (c.rate);
-        for (const auto* filter : { &engine.upsampler, &engine.downsampler })
+        const double rate = engine.oversampledRate();
+        for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
         {
-            EXPECT_EQ (filter->kind, AntiAliasFilter::kEllipticKind);
-            EXPECT_EQ (filter->designRate, static_cast<double> (engine.oversampledRate));
-            EXPECT_NEAR (filter->passEdgeHz, c.passEdge, 0.01);
-            EXPECT_NEAR (filter->stopEdgeHz, c.stopEdge, 0.01);
-            EXPECT_EQ (filter->passbandDb, static_cast<double> (-0.01f));
-            EXPECT_EQ (filter->stopbandDb, -90.0);
             EXPECT_EQ (filter->sections.size(), c.sections);
-            EXPECT_EQ (filter->states.size(), c.sections);
-            for (const auto& s : filter->sections)
-                EXPECT_EQ (s.a0, 1.0);
+            // Within 0.01 dB up to the pass edge, 90 dB down from the stop edge.
+            EXPECT_GE (magnitudeDb (*filter, rate, c.passEdge - 0.01), -0.01 - 1.0e-6);
+            EXPECT_LE (magnitudeDb (*filter, rate, c.stopEdge + 0.01), -90.0 + 1.0e-6);
         }
     }
 }
@@ -58,14 +53,16 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
         SCOPED_TRACE (rate);
         FilterEngine engine;
         engine.prepare (rate);
-        const auto& filter = engine.upsampler;
+        const auto& filter = engine.interpolationFilter();
+        const double designRate = engine.oversampledRate();
+        const double passEdge = 0.45351473 * rate; // 20000 Hz at 44100 Hz
 
-        EXPECT_NEAR (magnitudeDb (filter, 0.0), 0.0, 1.0e-9);
+        EXPECT_NEAR (magnitudeDb (filter, designRate, 0.0), 0.0, 1.0e-9);
         double lowest = 1.0, highest = -1.0;
-        for (double f = 0.0; f <= filter.passEdgeHz; f += 10.0)
+        for (double f = 0.0; f <= passEdge; f += 10.0)
         {
-            lowest = std::min (lowest, magnitudeDb (filter, f));
-            highest = std::max (highest, magnitudeDb (filter, f));
+            lowest = std::min (lowest, magnitudeDb (filter, designRate, f));
+            highest = std::max (highest, magnitudeDb (filter, designRate, f));
         }
         EXPECT_GE (lowest, -1.0e-6);
         EXPECT_LE (highest, 0.01 + 1.0e-6);
@@ -75,7 +72,7 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
     engine.prepare (44100.0f);
     double loudestStop = -1000.0;
     for (double f = 22049.0; f <= 44100.0; f += 1.0)
-        loudestStop = std::max (loudestStop, magnitudeDb (engine.downsampler, f));
+        loudestStop = std::max (loudestStop, magnitudeDb (engine.decimationFilter(), 88200.0, f));
     EXPECT_LE (loudestStop, -90.0);
     EXPECT_GT (loudestStop, -91.0); // the elliptic stop band's lobes reach up to -90 dB
 }

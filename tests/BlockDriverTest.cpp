@@ -11,6 +11,8 @@
 
 namespace
 {
+using Smoothed = TalvorineAudioProcessor::Smoothed;
+
 juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double rate, float amplitude = 0.25f)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
@@ -100,8 +102,8 @@ TEST (BlockDriverTest, LevelControlsSetGainTargets)
         auto buffer = sineBuffer (2, 64, 44100.0);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        EXPECT_NEAR (processor.inputGainSmoother.target, c.gain, 1.0e-6f) << c.level;
-        EXPECT_NEAR (processor.outputGainSmoother.target, c.gain, 1.0e-6f) << c.level;
+        EXPECT_NEAR (processor.smoother (Smoothed::inputGain).target(), c.gain, 1.0e-6f) << c.level;
+        EXPECT_NEAR (processor.smoother (Smoothed::outputGain).target(), c.gain, 1.0e-6f) << c.level;
     }
 }
 
@@ -111,16 +113,16 @@ TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
     processor.prepareToPlay (44100.0, 512);
     auto buffer = sineBuffer (2, 44100, 44100.0);
     renderInBlocks (processor, buffer, 512);
-    ASSERT_FALSE (processor.outputGainSmoother.active);
-    ASSERT_EQ (processor.outputGainSmoother.current, 1.0f);
+    ASSERT_FALSE (processor.smoother (Smoothed::outputGain).isGliding());
+    ASSERT_EQ (processor.smoother (Smoothed::outputGain).current(), 1.0f);
 
     setPlain (processor, ParameterIds::outputLevel, 0.7f);
     auto block = sineBuffer (2, 512, 44100.0);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
 
-    const auto& ramp = processor.outputGainSmoother.ramp;
-    const float c = processor.outputGainSmoother.coefficient;
+    const auto& ramp = processor.smoother (Smoothed::outputGain).ramp();
+    const float c = processor.smoother (Smoothed::outputGain).coefficient();
     EXPECT_NEAR (ramp[0], 1.0f + 0.122f * c, 1.0e-6f);
     for (size_t i = 1; i < 512; ++i)
         ASSERT_GT (ramp[i], ramp[i - 1]);
@@ -324,11 +326,11 @@ TEST (BlockDriverTest, AwkwardBuffersAreHandled)
 
     // No samples: targets and tempo update, no audio state moves.
     setPlain (processor, ParameterIds::mainFrequency, 0.9f);
-    const auto stateBefore = processor.filterEngines[0].stageState;
+    const auto stateBefore = processor.stereoFilter.engine (0).stageStates();
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
-    EXPECT_EQ (processor.frequencySmoother.target, 0.9f);
-    EXPECT_EQ (processor.filterEngines[0].stageState, stateBefore);
+    EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), 0.9f);
+    EXPECT_EQ (processor.stereoFilter.engine (0).stageStates(), stateBefore);
 
     // More channels than the layout: only the first two are touched.
     juce::AudioBuffer<float> wide (4, 300);
@@ -417,13 +419,18 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
         const char* where;
         Poison poison;
     } cases[] = {
-        { "ladder stage", [] (auto& p) { p.filterEngines[1].stageState[2] = nan; } },
-        { "up-sampling filter", [] (auto& p) { p.filterEngines[0].upsampler.states[1].z2 = nan; } },
-        { "down-sampling filter", [] (auto& p) { p.filterEngines[1].downsampler.states[0].z1 = INFINITY; } },
+        { "ladder stage",
+          [] (auto& p) {
+              p.stereoFilter.engineForTesting (1).setStageStatesForTesting ({ 0.0f, 0.0f, nan, 0.0f });
+          } },
+        { "interpolation filter",
+          [] (auto& p) { p.stereoFilter.engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
+        { "decimation filter", [] (auto& p)
+          { p.stereoFilter.engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
         { "envelope", [] (auto& p) { p.envelopeFollower.state = nan; } },
         { "pattern clock", [] (auto& p) { p.patternModulator.phase = std::nan (""); } },
         { "pattern output smoothing", [] (auto& p) { p.patternModulator.outputSmoothingState[1] = nan; } },
-        { "DC blocker", [] (auto& p) { p.dcBlocker.states[0] = -INFINITY; } },
+        { "DC blocker", [] (auto& p) { p.dcBlocker.setStateForTesting (0, -INFINITY); } },
         { "level follower", [] (auto& p) { p.levelFollowers[3].state = nan; } },
     };
 
@@ -440,19 +447,20 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
         buffer = sineBuffer (2, 512, 44100.0);
         processor.processBlock (buffer, midi);
 
-        for (const auto& engine : processor.filterEngines)
+        for (size_t channel = 0; channel < 2; ++channel)
         {
-            for (const float s : engine.stageState)
+            const auto& engine = processor.stereoFilter.engine (channel);
+            for (const float s : engine.stageStates())
                 EXPECT_TRUE (std::isfinite (s));
-            EXPECT_TRUE (engine.upsampler.stateIsFinite());
-            EXPECT_TRUE (engine.downsampler.stateIsFinite());
+            EXPECT_TRUE (engine.interpolationFilter().stateIsFinite());
+            EXPECT_TRUE (engine.decimationFilter().stateIsFinite());
         }
         EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state));
         EXPECT_TRUE (std::isfinite (processor.patternModulator.phase));
         for (const float s : processor.patternModulator.outputSmoothingState)
             EXPECT_TRUE (std::isfinite (s));
-        for (const float s : processor.dcBlocker.states)
-            EXPECT_TRUE (std::isfinite (s));
+        for (size_t lane = 0; lane < DcBlocker::kLanes; ++lane)
+            EXPECT_TRUE (std::isfinite (processor.dcBlocker.state (lane)));
         for (size_t m = 0; m < processor.levelFollowers.size(); ++m)
         {
             EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state));
@@ -475,17 +483,20 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     renderInBlocks (processor, loud, 512);
 
     const double phase = processor.patternModulator.phase;
-    const float frequencyTarget = processor.frequencySmoother.target;
+    const float frequencyTarget = processor.smoother (Smoothed::frequency).target();
     processor.reset();
 
     EXPECT_EQ (processor.patternModulator.phase, phase);
-    EXPECT_EQ (processor.frequencySmoother.target, frequencyTarget);
+    EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
     EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
     EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
-    for (const auto& engine : processor.filterEngines)
-        for (const auto* filter : { &engine.upsampler, &engine.downsampler })
-            for (const auto& z : filter->states)
-                EXPECT_TRUE (z.z1 == 0.0 && z.z2 == 0.0);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& engine = processor.stereoFilter.engine (c);
+        for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
+            for (const auto& section : filter->sections)
+                EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
+    }
 
     // Without the old tail, silence in is silence out.
     juce::AudioBuffer<float> silence (2, 2048);

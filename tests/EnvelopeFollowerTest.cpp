@@ -49,15 +49,15 @@ TEST (EnvelopeFollowerTest, SpeedSetsAttackAndReleaseRates)
     {
         EnvelopeFollower follower;
         follower.setSpeed (c.speed);
-        EXPECT_NEAR (follower.attackRateSmoother.target, c.attack, c.attack * 0.001f) << c.speed;
-        EXPECT_NEAR (follower.releaseRateSmoother.target, c.release, c.release * 0.001f) << c.speed;
+        EXPECT_NEAR (follower.attackRateSmoother.target(), c.attack, c.attack * 0.001f) << c.speed;
+        EXPECT_NEAR (follower.releaseRateSmoother.target(), c.release, c.release * 0.001f) << c.speed;
     }
 }
 
 TEST (EnvelopeFollowerTest, DetectorClipsAndRisesAtTheAttackRate)
 {
     auto follower = settledFollower (0.5f);
-    const float attack = follower.attackRateSmoother.target;
+    const float attack = follower.attackRateSmoother.target();
 
     // 0.05 is far above 0.0313, so the detector saturates at the ceiling.
     const int n = 4410;
@@ -74,7 +74,7 @@ TEST (EnvelopeFollowerTest, FallsAtTheReleaseRateInSilence)
 {
     auto follower = settledFollower (0.5f);
     follower.state = 1.0f;
-    const float release = follower.releaseRateSmoother.target;
+    const float release = follower.releaseRateSmoother.target();
 
     // About one time constant (0.19 s) at ENV Speed 0.5.
     const int n = 8228;

@@ -9,17 +9,12 @@ namespace
 {
 constexpr float kRate = 44100.0f;
 
-// An engine prepared like the processor prepares it, with its feedback and
-// weights already at their targets.
+// A prepared engine with its feedback and weights already at their targets.
 FilterEngine makeEngine (const ResponseWeights& weights, float feedback, float rate = kRate)
 {
     FilterEngine engine;
     engine.prepare (rate);
-    engine.bias = 0.001f;
-    engine.biasOffset = 0.0009999997f;
-    engine.feedback.reset (feedback);
-    for (size_t n = 0; n < kNumResponseWeights; ++n)
-        engine.weights[n].reset (weights[n]);
+    engine.jumpControls (feedback, weights);
     return engine;
 }
 
@@ -106,11 +101,10 @@ TEST (FilterEngineTest, OversamplesBelow88200Hz)
     {
         FilterEngine engine;
         engine.prepare (c.rate);
-        EXPECT_EQ (engine.subSampleCount, c.factor) << c.rate;
-        EXPECT_EQ (engine.oversampledRate, c.oversampled) << c.rate;
-        EXPECT_EQ (engine.inverseOversampledRate, 1.0f / c.oversampled) << c.rate;
-        EXPECT_EQ (engine.subSamples.size(), c.factor) << c.rate;
-        EXPECT_EQ (engine.feedback.sampleRate, c.oversampled) << c.rate;
+        EXPECT_EQ (engine.ladderRateFactor(), c.factor) << c.rate;
+        EXPECT_EQ (engine.oversampledRate(), c.oversampled) << c.rate;
+        EXPECT_EQ (engine.inverseOversampledRate(), 1.0f / c.oversampled) << c.rate;
+        EXPECT_EQ (engine.feedback().sampleRate(), c.oversampled) << c.rate;
     }
 }
 
@@ -229,11 +223,12 @@ TEST (FilterEngineTest, ZeroHertzHoldsTheStatesAndPassesTheInputWeight)
     // Each state stays a state: small ones barely move, large ones shrink,
     // once per sub-sample (two per input sample at 44100 Hz).
     auto held = makeEngine ({ 0, 0, 0, 0, 1 }, 0.0f);
-    held.stageState = { 0.01f, 0.01f, 0.01f, 2.0f };
+    held.setStageStatesForTesting ({ 0.01f, 0.01f, 0.01f, 2.0f });
     runConstant (held, 0.0f, 0.0f, 1);
-    const auto shrink = [] (float state) { return std::tanh (state + 0.001f) - 0.0009999997f; };
-    EXPECT_NEAR (held.stageState[0], 0.01f, 1.0e-5f);
-    EXPECT_NEAR (held.stageState[3], shrink (shrink (2.0f)), 1.0e-6f);
+    const auto ladder = held.ladderConstants();
+    const auto shrink = [&] (float state) { return std::tanh (state + ladder.bias) - ladder.biasOffset; };
+    EXPECT_NEAR (held.stageStates()[0], 0.01f, 1.0e-5f);
+    EXPECT_NEAR (held.stageStates()[3], shrink (shrink (2.0f)), 1.0e-6f);
 }
 
 TEST (FilterEngineTest, InPlaceEqualsSeparateArrays)
@@ -264,21 +259,21 @@ TEST (FilterEngineTest, PrepareAgainRedesignsIdenticallyAndClears)
 {
     auto engine = makeEngine (computeResponseWeights (0.0f, 3.0f), 2.0f);
     runConstant (engine, 0.3f, 5000.0f, 2000);
-    const auto sections = engine.upsampler.sections;
-    ASSERT_NE (engine.stageState[0], 0.0f);
+    const auto sections = engine.interpolationFilter().sections;
+    ASSERT_NE (engine.stageStates()[0], 0.0f);
 
     engine.prepare (kRate);
-    EXPECT_EQ (engine.stageState, (std::array<float, 4>{}));
-    ASSERT_EQ (engine.upsampler.sections.size(), sections.size());
+    EXPECT_EQ (engine.stageStates(), (std::array<float, 4>{}));
+    ASSERT_EQ (engine.interpolationFilter().sections.size(), sections.size());
     for (size_t s = 0; s < sections.size(); ++s)
     {
         const auto& x = sections[s];
-        const auto& y = engine.upsampler.sections[s];
+        const auto& y = engine.interpolationFilter().sections[s];
         EXPECT_TRUE (x.b0 == y.b0 && x.b1 == y.b1 && x.b2 == y.b2 && x.a1 == y.a1 && x.a2 == y.a2) << s;
     }
-    for (const auto* filter : { &engine.upsampler, &engine.downsampler })
-        for (const auto& state : filter->states)
-            EXPECT_TRUE (state.z1 == 0.0 && state.z2 == 0.0);
+    for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
+        for (const auto& section : filter->sections)
+            EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
     // Smoothers jump to their targets: no fade-in after a second preparation.
-    EXPECT_EQ (engine.feedback.current, 2.0f);
+    EXPECT_EQ (engine.feedback().current(), 2.0f);
 }

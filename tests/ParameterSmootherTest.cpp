@@ -1,4 +1,4 @@
-#include "processor/ParameterSmoother.h"
+#include "dsp/ParameterSmoother.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ float coefficientAt (float rate)
 
 bool rampIsEverywhere (const ParameterSmoother& smoother, float value)
 {
-    for (const float v : smoother.ramp)
+    for (const float v : smoother.ramp())
         if (v != value)
             return false;
     return true;
@@ -29,18 +29,18 @@ TEST (ParameterSmootherTest, CoefficientsAtTheUsualRates)
     {
         ParameterSmoother smoother;
         smoother.prepare (rate);
-        EXPECT_NEAR (smoother.coefficient, expected, 0.0000005f) << rate;
-        EXPECT_EQ (smoother.coefficient, coefficientAt (rate)) << rate;
+        EXPECT_NEAR (smoother.coefficient(), expected, 0.0000005f) << rate;
+        EXPECT_EQ (smoother.coefficient(), coefficientAt (rate)) << rate;
     }
 }
 
 TEST (ParameterSmootherTest, ConstructedSmootherIsIdleAtZero)
 {
     ParameterSmoother smoother;
-    EXPECT_FALSE (smoother.active);
-    EXPECT_EQ (smoother.coefficient, 0.0f);
-    EXPECT_EQ (smoother.sampleRate, 44100.0f);
-    EXPECT_EQ (smoother.cutoffHz, 5.0f);
+    EXPECT_FALSE (smoother.isGliding());
+    EXPECT_EQ (smoother.coefficient(), 0.0f);
+    EXPECT_EQ (smoother.sampleRate(), 44100.0f);
+    EXPECT_EQ (ParameterSmoother::kCutoffHz, 5.0f);
     EXPECT_TRUE (rampIsEverywhere (smoother, 0.0f));
 }
 
@@ -56,11 +56,11 @@ TEST (ParameterSmootherTest, GlideFollowsTheOnePoleRecurrence)
     for (int i = 0; i < 4; ++i)
     {
         expected = (1.0f - expected) * c + expected;
-        EXPECT_EQ (smoother.ramp[static_cast<size_t> (i)], expected) << i;
+        EXPECT_EQ (smoother.ramp()[static_cast<size_t> (i)], expected) << i;
     }
-    EXPECT_FLOAT_EQ (smoother.ramp[1], c * (2.0f - c));
-    EXPECT_EQ (smoother.current, smoother.ramp[3]);
-    EXPECT_TRUE (smoother.active);
+    EXPECT_FLOAT_EQ (smoother.ramp()[1], c * (2.0f - c));
+    EXPECT_EQ (smoother.current(), smoother.ramp()[3]);
+    EXPECT_TRUE (smoother.isGliding());
 }
 
 TEST (ParameterSmootherTest, ChangesWithinTheToleranceAreDropped)
@@ -81,8 +81,8 @@ TEST (ParameterSmootherTest, ChangesWithinTheToleranceAreDropped)
         smoother.prepare (44100.0f);
         smoother.setTarget (c.first);
         smoother.setTarget (c.second);
-        EXPECT_EQ (smoother.target, c.expectedTarget);
-        EXPECT_EQ (smoother.active, c.expectedActive);
+        EXPECT_EQ (smoother.target(), c.expectedTarget);
+        EXPECT_EQ (smoother.isGliding(), c.expectedActive);
         if (! c.expectedActive)
         {
             smoother.process (16);
@@ -95,18 +95,17 @@ TEST (ParameterSmootherTest, SettlesExactlyOnTargetAndThenStopsWriting)
 {
     ParameterSmoother smoother;
     smoother.prepare (44100.0f);
-    smoother.target = 0.7f;
-    smoother.current = 0.69995f;
-    smoother.active = true;
+    smoother.reset (0.7f);
+    smoother.reset (0.69995f); // within the tolerance: the target stays 0.7, the glide flag on
 
     smoother.process (300);
-    EXPECT_FALSE (smoother.active);
-    EXPECT_EQ (smoother.current, 0.7f);
+    EXPECT_FALSE (smoother.isGliding());
+    EXPECT_EQ (smoother.current(), 0.7f);
     EXPECT_TRUE (rampIsEverywhere (smoother, 0.7f));
 
-    smoother.ramp[0] = -1.0f; // an idle smoother must not touch its ramp again
+    smoother.rampForTesting()[0] = -1.0f; // an idle smoother must not touch its ramp again
     smoother.process (1024);
-    EXPECT_EQ (smoother.ramp[0], -1.0f);
+    EXPECT_EQ (smoother.ramp()[0], -1.0f);
 }
 
 TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
@@ -115,7 +114,7 @@ TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
     smoother.prepare (48000.0f);
     smoother.setTarget (1.0f);
     int chunks = 0;
-    while (smoother.active && chunks < 1000)
+    while (smoother.isGliding() && chunks < 1000)
     {
         smoother.process (480);
         ++chunks;
@@ -123,7 +122,7 @@ TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
     // Within 0.0001 after about 0.293 s, plus the chunk that notices it.
     EXPECT_GE (chunks, 29);
     EXPECT_LE (chunks, 31);
-    EXPECT_EQ (smoother.current, 1.0f);
+    EXPECT_EQ (smoother.current(), 1.0f);
 }
 
 TEST (ParameterSmootherTest, PrepareJumpsToTheTargetAndKeepsTheGlideFlag)
@@ -132,16 +131,16 @@ TEST (ParameterSmootherTest, PrepareJumpsToTheTargetAndKeepsTheGlideFlag)
     smoother.prepare (44100.0f);
     smoother.setTarget (0.7f);
     smoother.process (100);
-    ASSERT_LT (smoother.current, 0.7f);
+    ASSERT_LT (smoother.current(), 0.7f);
 
     smoother.prepare (96000.0f);
-    EXPECT_NEAR (smoother.coefficient, 0.000327f, 0.0000005f);
-    EXPECT_EQ (smoother.current, 0.7f);
+    EXPECT_NEAR (smoother.coefficient(), 0.000327f, 0.0000005f);
+    EXPECT_EQ (smoother.current(), 0.7f);
     EXPECT_TRUE (rampIsEverywhere (smoother, 0.7f));
-    EXPECT_TRUE (smoother.active);
+    EXPECT_TRUE (smoother.isGliding());
 
     smoother.process (10);
-    EXPECT_FALSE (smoother.active);
+    EXPECT_FALSE (smoother.isGliding());
 }
 
 TEST (ParameterSmootherTest, DegenerateRatesClampTheCoefficient)
@@ -151,7 +150,7 @@ TEST (ParameterSmootherTest, DegenerateRatesClampTheCoefficient)
     {
         ParameterSmoother smoother;
         smoother.prepare (rate);
-        EXPECT_EQ (smoother.coefficient, expected) << rate;
+        EXPECT_EQ (smoother.coefficient(), expected) << rate;
     }
 }
 
@@ -179,12 +178,12 @@ TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
             smoother.process (n);
             for (int i = 0; i < n; ++i)
             {
-                expected = (c.target - expected) * smoother.coefficient + expected;
-                ASSERT_EQ (smoother.ramp[static_cast<size_t> (i)], expected) << c.target << " round " << round;
+                expected = (c.target - expected) * smoother.coefficient() + expected;
+                ASSERT_EQ (smoother.ramp()[static_cast<size_t> (i)], expected) << c.target << " round " << round;
             }
         }
-        EXPECT_TRUE (smoother.active) << c.target;
+        EXPECT_TRUE (smoother.isGliding()) << c.target;
         EXPECT_TRUE (smoother.isSteady()) << c.target;
-        EXPECT_GT (std::abs (smoother.target - smoother.current), 0.0001f) << c.target;
+        EXPECT_GT (std::abs (smoother.target() - smoother.current()), 0.0001f) << c.target;
     }
 }

@@ -21,7 +21,7 @@ struct ModulatorFixture : testing::Test
         modulator.prepare (kRate);
         modulator.configure (settings, table);
         modulator.widthSmoother.reset (settings.width);
-        modulator.widthSmoother.active = false;
+        modulator.widthSmoother.process (1); // settles: idle at the width
     }
 
     // Renders the given phases; returns both outputs.
@@ -361,7 +361,7 @@ TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)
     settings.syncSpeedItem = 7; // "1/4": one step per beat
     configure (settings);
     modulator.rateSmoother.reset (2.0f); // already at 120 bpm's two steps per second
-    modulator.rateSmoother.active = false;
+    modulator.rateSmoother.process (1);
 
     modulator.setTransport (120.0f, true, 10.25);
     std::vector<float> unused (2048, 0.0f), phases (2048);

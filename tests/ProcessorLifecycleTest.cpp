@@ -104,13 +104,10 @@ TEST (ProcessorLifecycleTest, RatesFactorsAndLatencyFollowTheHostRate)
         TalvorineAudioProcessor processor;
         processor.prepareToPlay (c.hostRate, 512);
         EXPECT_EQ (processor.hostSampleRate, static_cast<float> (c.hostRate));
-        EXPECT_EQ (processor.oversamplingFactor, c.factor);
+        EXPECT_EQ (processor.internalRateFactor, c.factor);
         EXPECT_EQ (processor.getInternalRate(), c.internalRate);
-        for (const auto& engine : processor.filterEngines)
-        {
-            EXPECT_EQ (engine.subSampleCount, c.engineFactor);
-            EXPECT_EQ (engine.subSamples.size(), c.engineFactor);
-        }
+        for (size_t channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), c.engineFactor);
         EXPECT_EQ (processor.getLatencySamples(), c.latency);
     }
 }
@@ -151,28 +148,31 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
             EXPECT_NEAR (follower.coefficient, c.level, 0.0000005f);
             EXPECT_EQ (follower.rate, internalRate);
         }
-        EXPECT_NEAR (processor.dcBlocker.coefficient, c.dc, 0.0000005f);
-        EXPECT_EQ (processor.dcBlocker.rate, internalRate);
+        EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
+        EXPECT_EQ (processor.dcBlocker.sampleRate(), internalRate);
         EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
         EXPECT_EQ (processor.patternModulator.outputSmoothingRate, internalRate);
         EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
-        EXPECT_EQ (processor.ptnSpeedSmoother.sampleRate, internalRate);
-        EXPECT_EQ (processor.driftScaleSmoother.sampleRate, internalRate);
+        using Smoothed = TalvorineAudioProcessor::Smoothed;
+        EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).sampleRate(), internalRate);
+        EXPECT_EQ (processor.smoother (Smoothed::driftScale).sampleRate(), internalRate);
 
         const auto& envelope = processor.envelopeFollower;
         EXPECT_EQ (envelope.inputGain, 16.0f);
         EXPECT_EQ (envelope.ceiling, 0.5011872f);
         EXPECT_EQ (envelope.inverseRate, 1.0f / internalRate);
-        EXPECT_EQ (envelope.postGainSmoother.target, 2.0f);
-        EXPECT_TRUE (envelope.postGainSmoother.active);
+        EXPECT_EQ (envelope.postGainSmoother.target(), 2.0f);
+        EXPECT_TRUE (envelope.postGainSmoother.isGliding());
 
-        for (const auto& engine : processor.filterEngines)
+        for (size_t channel = 0; channel < 2; ++channel)
         {
-            EXPECT_EQ (engine.drive, 1.0f);
-            EXPECT_EQ (engine.outputScale, 1.0f);
-            EXPECT_EQ (engine.bias, 0.001f);
-            EXPECT_EQ (engine.biasOffset, static_cast<float> (std::tanh (0.001)));
-            EXPECT_EQ (engine.feedback.sampleRate, engine.oversampledRate);
+            const auto& engine = processor.stereoFilter.engine (channel);
+            const auto ladder = engine.ladderConstants();
+            EXPECT_EQ (ladder.drive, 1.0f);
+            EXPECT_EQ (ladder.outputScale, 1.0f);
+            EXPECT_EQ (ladder.bias, 0.001f);
+            EXPECT_EQ (ladder.biasOffset, static_cast<float> (std::tanh (0.001)));
+            EXPECT_EQ (engine.feedback().sampleRate(), engine.oversampledRate());
         }
     }
 }
@@ -180,19 +180,19 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
 TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
 {
     TalvorineAudioProcessor processor;
-    EXPECT_EQ (processor.oversamplingFactor, 1);
+    EXPECT_EQ (processor.internalRateFactor, 1);
     EXPECT_EQ (processor.hostSampleRate, 44100.0f);
     EXPECT_EQ (processor.lastTempo, 0.0f);
     EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
     EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
     EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
-    EXPECT_EQ (processor.dcBlocker.coefficient, 0.0f);
+    EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
     for (const auto& follower : processor.levelFollowers)
         EXPECT_EQ (follower.coefficient, 0.0f);
-    for (const auto& engine : processor.filterEngines)
+    for (size_t channel = 0; channel < 2; ++channel)
     {
-        EXPECT_EQ (engine.subSampleCount, 1u);
-        EXPECT_TRUE (engine.upsampler.sections.empty());
+        EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), 1u);
+        EXPECT_TRUE (processor.stereoFilter.engine (channel).interpolationFilter().sections.empty());
     }
     for (const auto& reading : processor.meterReadings)
         EXPECT_EQ (reading.load(), 0.0f);
@@ -242,24 +242,25 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     processor.prepareToPlay (44100, 512);
     processor.patternModulator.phase = 12.5;
     processor.patternModulator.outputSmoothingState = { 0.25f, 0.5f };
-    processor.dcBlocker.states = { 0.1f, -0.1f };
+    processor.dcBlocker.setStateForTesting (0, 0.1f);
+    processor.dcBlocker.setStateForTesting (1, -0.1f);
     processor.levelFollowers[3].state = 0.3f;
     processor.lastTempo = 128.0f;
     processor.meterReadings[2].store (0.4f);
     processor.envelopeFollower.state = 0.9f;
-    processor.filterEngines[0].stageState = { 0.1f, 0.2f, 0.3f, 0.4f };
+    processor.stereoFilter.engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
 
     processor.releaseResources();
     processor.prepareToPlay (48000, 256);
 
     EXPECT_EQ (processor.patternModulator.phase, 12.5);
     EXPECT_EQ (processor.patternModulator.outputSmoothingState[1], 0.5f);
-    EXPECT_EQ (processor.dcBlocker.states[0], 0.1f);
+    EXPECT_EQ (processor.dcBlocker.state (0), 0.1f);
     EXPECT_EQ (processor.levelFollowers[3].state, 0.3f);
     EXPECT_EQ (processor.lastTempo, 128.0f);
     EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
     EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
-    EXPECT_EQ (processor.filterEngines[0].stageState[3], 0.0f);
+    EXPECT_EQ (processor.stereoFilter.engine (0).stageStates()[3], 0.0f);
 }
 
 TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
@@ -284,7 +285,7 @@ TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
         prepared.prepareToPlay (bad, 512);
         EXPECT_EQ (prepared.hostSampleRate, 96000.0f);
         EXPECT_EQ (prepared.getLatencySamples(), 0);
-        EXPECT_NEAR (prepared.dcBlocker.coefficient, 0.000523f, 0.0000005f);
+        EXPECT_NEAR (prepared.dcBlocker.coefficient(), 0.000523f, 0.0000005f);
     }
 }
 

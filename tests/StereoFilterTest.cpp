@@ -71,24 +71,23 @@ TEST (FastTanhTest, KeepsTheLadderBiasAndTheLimits)
         EXPECT_EQ (tanhOf (c.x), c.expected) << c.x;
 }
 
-constexpr float kBias = 0.001f;
-constexpr float kBiasOffset = 0.0009999997f;
-
+// Two reference engines and a stereo filter, all prepared alike, with the
+// feedback gliding from startFeedback.
 struct EnginePair
 {
-    EnginePair (float rate, const ResponseWeights& weights, float feedback, float startFeedback)
+    EnginePair (float rate, const ResponseWeights& weights, float feedback, float startFeedback, bool useAvx = true)
     {
-        for (auto& engine : engines)
+        stereo.setAvxAllowed (useAvx);
+        stereo.prepare (rate);
+        for (size_t c = 0; c < 2; ++c)
         {
-            engine.prepare (rate);
-            engine.bias = kBias;
-            engine.biasOffset = kBiasOffset;
-            engine.feedback.reset (startFeedback);
-            engine.feedback.setTarget (feedback);
-            for (size_t n = 0; n < kNumResponseWeights; ++n)
-                engine.weights[n].reset (weights[n]);
+            engines[c].prepare (rate);
+            for (auto* engine : { &engines[c], &stereo.engineForTesting (c) })
+            {
+                engine->jumpControls (startFeedback, weights);
+                engine->setFeedback (feedback);
+            }
         }
-        stereo.prepare (engines[0]);
     }
 
     std::array<FilterEngine, 2> engines;
@@ -106,12 +105,9 @@ struct Signal
 // noise in blocks of random length, returning both outputs.
 std::pair<Signal, Signal> runBoth (float rate, const ResponseWeights& weights, float feedback, float startFeedback,
                                    const CutoffCurve& cutoff, double seconds, bool useAvx = true,
-                                   int longestBlock = kRampCapacity)
+                                   int longestBlock = kChunkCapacity)
 {
-    EnginePair reference (rate, weights, feedback, startFeedback);
-    EnginePair vector (rate, weights, feedback, startFeedback);
-    vector.stereo.useAvx = useAvx;
-    vector.stereo.prepare (vector.engines[0]);
+    EnginePair pair (rate, weights, feedback, startFeedback, useAvx);
 
     const auto total = static_cast<int> (seconds * rate);
     std::mt19937 random (11);
@@ -137,9 +133,8 @@ std::pair<Signal, Signal> runBoth (float rate, const ResponseWeights& weights, f
         const int n = std::min (blockLength (random), total - start);
         const auto at = static_cast<size_t> (start);
         for (size_t c = 0; c < 2; ++c)
-            reference.engines[c].process (&expected.channels[c][at], &expected.channels[c][at], &cutoffs[c][at], n);
-        vector.stereo.process (vector.engines[0], vector.engines[1], &out.channels[0][at], &out.channels[1][at],
-                               &cutoffs[0][at], &cutoffs[1][at], n);
+            pair.engines[c].process (&expected.channels[c][at], &expected.channels[c][at], &cutoffs[c][at], n);
+        pair.stereo.process (&out.channels[0][at], &out.channels[1][at], &cutoffs[0][at], &cutoffs[1][at], n);
         start += n;
     }
     return { expected, out };
@@ -208,7 +203,7 @@ TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
     const auto curve = steps (20.0f, 3000.0f, 6.6);
     const auto weights = computeResponseWeights (0.25f, 3.0f);
     for (const float rate : { 44100.0f, 96000.0f })
-        for (const int longestBlock : { kRampCapacity, 4 })
+        for (const int longestBlock : { kChunkCapacity, 4 })
         {
             const auto avx = runBoth (rate, weights, 4.0f, 2.0f, curve, 1.0, true, longestBlock).second;
             const auto sse2 = runBoth (rate, weights, 4.0f, 2.0f, curve, 1.0, false, longestBlock).second;
@@ -223,6 +218,7 @@ TEST (StereoFilterTest, EnginesPreparedApartRunOnTheirOwn)
     const auto weights = computeResponseWeights (0.0f, 3.0f);
     EnginePair pair (44100.0f, weights, 4.0f, 4.0f);
     pair.engines[1].prepare (96000.0f);
+    pair.stereo.engineForTesting (1).prepare (96000.0f);
     auto reference = pair.engines;
 
     std::array<std::vector<float>, 2> expected, actual;
@@ -236,8 +232,7 @@ TEST (StereoFilterTest, EnginesPreparedApartRunOnTheirOwn)
         actual[c] = expected[c];
         reference[c].process (expected[c].data(), expected[c].data(), cutoffs.data(), 512);
     }
-    pair.stereo.process (pair.engines[0], pair.engines[1], actual[0].data(), actual[1].data(), cutoffs.data(),
-                         cutoffs.data(), 512);
+    pair.stereo.process (actual[0].data(), actual[1].data(), cutoffs.data(), cutoffs.data(), 512);
     EXPECT_EQ (actual, expected);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "processor/ParameterSmoother.h"
+#include "dsp/ParameterSmoother.h"
 
 #include "dsp/OnePole.h"
 
@@ -12,19 +12,19 @@ namespace
 constexpr float kTargetTolerance = 0.0001f;
 } // namespace
 
-void ParameterSmoother::prepare (float rate)
+void ParameterSmoother::prepare (float newRate)
 {
-    sampleRate = rate;
-    coefficient = onePoleCoefficient (cutoffHz, sampleRate);
-    reset (target);
+    rate = newRate;
+    step = onePoleCoefficient (kCutoffHz, rate);
+    reset (targetValue);
 }
 
 void ParameterSmoother::setTarget (float value)
 {
     // Written so that a NaN compares false and is dropped.
-    if (std::abs (target - value) > kTargetTolerance)
+    if (std::abs (targetValue - value) > kTargetTolerance)
     {
-        target = value;
+        targetValue = value;
         active = true;
     }
 }
@@ -32,8 +32,8 @@ void ParameterSmoother::setTarget (float value)
 void ParameterSmoother::reset (float value)
 {
     setTarget (value);
-    current = value;
-    ramp.fill (value);
+    currentValue = value;
+    values.fill (value);
 }
 
 void ParameterSmoother::process (int numSamples)
@@ -41,26 +41,26 @@ void ParameterSmoother::process (int numSamples)
     if (! active)
         return;
 
-    if (std::abs (target - current) < kTargetTolerance)
+    if (std::abs (targetValue - currentValue) < kTargetTolerance)
     {
         active = false;
-        current = target;
-        ramp.fill (target);
+        currentValue = targetValue;
+        values.fill (targetValue);
     }
 
     stalled = false;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float next = (target - current) * coefficient + current;
+        const float next = onePoleStep (currentValue, targetValue, step);
         // A step that rounds to nothing repeats forever: the glide has
         // stalled short of the settle tolerance. The rest is that value.
-        if (std::equal_to<float>() (next, current))
+        if (std::equal_to<float>() (next, currentValue))
         {
-            std::fill (ramp.begin() + i, ramp.begin() + numSamples, current);
+            std::fill (values.begin() + i, values.begin() + numSamples, currentValue);
             stalled = i == 0;
             return;
         }
-        current = next;
-        ramp[static_cast<size_t> (i)] = current;
+        currentValue = next;
+        values[static_cast<size_t> (i)] = currentValue;
     }
 }
