@@ -115,6 +115,20 @@ public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
 };
 
+// Tooltips in the panel's style: green box, orange rim and text.
+class TooltipLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    juce::Font font{ juce::FontOptions (14.0f) };
+    juce::Colour fillColour{ 0xff395828 };
+    juce::Colour rimColour{ 0xffffb82a };
+    juce::Colour textColour{ 0xffffb82a };
+};
+
 // A round level indicator: a rim, a dark disc and a glow whose opacity is the level.
 class MeterLED final : public juce::Component
 {
