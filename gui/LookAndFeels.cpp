@@ -40,16 +40,6 @@ void DrawableKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int
     }
 }
 
-juce::Font DrawableKnobLookAndFeel::getSliderPopupFont (juce::Slider&)
-{
-    return popupFont;
-}
-
-int DrawableKnobLookAndFeel::getSliderPopupPlacement (juce::Slider&)
-{
-    return juce::BubbleComponent::left | juce::BubbleComponent::right;
-}
-
 // -----------------------------------------------------------------------------
 
 std::array<juce::Point<float>, 3> VButtonLookAndFeel::chevronPoints (float width, float height,

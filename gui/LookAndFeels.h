@@ -23,13 +23,10 @@ public:
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-    juce::Font getSliderPopupFont (juce::Slider&) override;
-    int getSliderPopupPlacement (juce::Slider&) override;
 
     std::unique_ptr<juce::Drawable> knobImage;
     float angleOffset = 2.3561945f; // 0.75 pi
     float angleRange = 4.712389f;   // 1.5 pi
-    juce::Font popupFont{ juce::FontOptions (14.0f) };
 };
 
 // A chevron that opens (pointing up) or closes (pointing down) a panel.

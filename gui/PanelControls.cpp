@@ -181,9 +181,7 @@ void PanelSlider::bind (juce::RangedAudioParameter* newParameter, ValueBubble* n
     parameter = newParameter;
     bubble = newBubble;
     caption = newCaption;
-    // JUCE's own bubble stays off; Ctrl must not swap JUCE's drag modes, it
-    // makes the drag fine.
-    setPopupDisplayEnabled (false, false, nullptr);
+    // Ctrl must not swap JUCE's drag modes: it makes the drag fine.
     setVelocityModeParameters (1.0, 1, 0.0, false);
 }
 
