@@ -55,10 +55,7 @@ WrappedTalvorineAudioProcessorEditor::WrappedTalvorineAudioProcessorEditor (Talv
              static_cast<int> (TalvorineComponent::kDesignHeight * scale));
 }
 
-WrappedTalvorineAudioProcessorEditor::~WrappedTalvorineAudioProcessorEditor()
-{
-    tooltipWindow.setLookAndFeel (nullptr);
-}
+WrappedTalvorineAudioProcessorEditor::~WrappedTalvorineAudioProcessorEditor() = default;
 
 juce::File& WrappedTalvorineAudioProcessorEditor::settingsFolderOverride()
 {
