@@ -47,8 +47,10 @@ target_sources(Talvorine PRIVATE
     gui/Artwork.cpp
     gui/InfoPanel.cpp
     gui/LookAndFeels.cpp
+    gui/PanelControls.cpp
     gui/TalvorineComponent.cpp
     gui/TalvorineHiddenPanel.cpp
+    gui/ValueText.cpp
     gui/WrappedTalvorineAudioProcessorEditor.cpp
     processor/BlockDriver.cpp
     processor/ParameterLayout.cpp

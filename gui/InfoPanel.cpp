@@ -14,7 +14,9 @@ InfoPanel::InfoPanel()
 {
     closeButton.setLookAndFeel (&invisibleButtonLookAndFeel);
     closeButton.onClick = [this] { setVisible (false); };
+    closeButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (closeButton);
+    setWantsKeyboardFocus (true);
 }
 
 InfoPanel::~InfoPanel() = default;
@@ -54,6 +56,21 @@ void InfoPanel::paint (juce::Graphics& g)
                                            logoHeight);
         logoImage->drawWithin (g, area, juce::RectanglePlacement::stretchToFit, kLogoOpacity);
     }
+}
+
+bool InfoPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    setVisible (false);
+    return true;
+}
+
+void InfoPanel::visibilityChanged()
+{
+    // Takes the keys while open, so that Escape reaches it.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void InfoPanel::resized()

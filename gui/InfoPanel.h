@@ -8,7 +8,7 @@ namespace vashel::gui
 {
 // Overlay with the product's name, the maker's addresses, the version and
 // the build, over a darkened view of the panel. Any click outside the texts
-// closes it.
+// closes it, and so does Escape.
 class InfoPanel final : public juce::Component
 {
 public:
@@ -22,6 +22,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
 
     InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;
     juce::Colour textColour{ 0xffa3a3a3 };

@@ -1,5 +1,6 @@
 #include "gui/LookAndFeels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vashel::gui
@@ -37,16 +38,6 @@ void DrawableKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int
         g.setColour (highlightColour);
         g.fillEllipse (0.0f, 0.0f, w, h);
     }
-}
-
-juce::Font DrawableKnobLookAndFeel::getSliderPopupFont (juce::Slider&)
-{
-    return popupFont;
-}
-
-int DrawableKnobLookAndFeel::getSliderPopupPlacement (juce::Slider&)
-{
-    return juce::BubbleComponent::left | juce::BubbleComponent::right;
 }
 
 // -----------------------------------------------------------------------------
@@ -259,6 +250,36 @@ void InfoPanelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRect (label.getLocalBounds());
+}
+
+// -----------------------------------------------------------------------------
+
+juce::Rectangle<int> TooltipLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+                                                           juce::Rectangle<int> parentArea)
+{
+    const float height = font.getHeight();
+    const int w = static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (font, tipText) + height));
+    const int h = static_cast<int> (std::ceil (height * 1.5f));
+    const int offset = juce::roundToInt (height);
+    return juce::Rectangle<int> (
+               position.x > parentArea.getCentreX() ? position.x - w - offset : position.x + offset,
+               position.y > parentArea.getCentreY() ? position.y - h - offset / 2 : position.y + offset, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void TooltipLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const float rim = std::max (1.0f, font.getHeight() / 10.0f);
+    const auto box =
+        juce::Rectangle<float> (static_cast<float> (width), static_cast<float> (height)).reduced (rim / 2.0f);
+    g.setColour (fillColour);
+    g.fillRect (box);
+    g.setColour (rimColour);
+    g.drawRect (box, rim);
+    g.setColour (textColour);
+    g.setFont (font);
+    g.drawText (text, juce::Rectangle<float> (static_cast<float> (width), static_cast<float> (height)),
+                juce::Justification::centred, false);
 }
 
 // -----------------------------------------------------------------------------

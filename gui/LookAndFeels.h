@@ -23,13 +23,10 @@ public:
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-    juce::Font getSliderPopupFont (juce::Slider&) override;
-    int getSliderPopupPlacement (juce::Slider&) override;
 
     std::unique_ptr<juce::Drawable> knobImage;
     float angleOffset = 2.3561945f; // 0.75 pi
     float angleRange = 4.712389f;   // 1.5 pi
-    juce::Font popupFont{ juce::FontOptions (14.0f) };
 };
 
 // A chevron that opens (pointing up) or closes (pointing down) a panel.
@@ -113,6 +110,20 @@ class InvisibleButtonLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override {}
+};
+
+// Tooltips in the panel's style: green box, orange rim and text.
+class TooltipLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> position,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    juce::Font font{ juce::FontOptions (14.0f) };
+    juce::Colour fillColour{ 0xff395828 };
+    juce::Colour rimColour{ 0xffffb82a };
+    juce::Colour textColour{ 0xffffb82a };
 };
 
 // A round level indicator: a rim, a dark disc and a glow whose opacity is the level.

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int kPopupHoverTimeoutMs = 2000;
 constexpr float kLedRimWidth = 5.0f;
 constexpr float kInfoFontHeight = 19.0f;
 
@@ -15,25 +14,27 @@ struct KnobPlace
 {
     const char* parameterId;
     int x, y, size;
+    juce::Rectangle<int> caption; // the caption's outline in the artwork, with a margin
 };
 
-// Knobs in table order: identifier and bounds in design units.
-constexpr std::array<KnobPlace, TalvorineComponent::kNumKnobs> knobPlaces{ {
-    { ParameterIds::ptnSpeed, 35, 53, 90 },
-    { ParameterIds::ptnSyncSpeed, 35, 53, 90 },
-    { ParameterIds::ptnShape, 192, 53, 90 },
-    { ParameterIds::ptnPattern1, 35, 180, 90 },
-    { ParameterIds::ptnPattern2, 192, 180, 90 },
-    { ParameterIds::ptnWidth, 35, 307, 90 },
-    { ParameterIds::ptnEnvTo, 192, 307, 90 },
-    { ParameterIds::envSpeed, 350, 53, 90 },
-    { ParameterIds::envSens, 350, 180, 90 },
-    { ParameterIds::toneColor, 508, 53, 90 },
-    { ParameterIds::toneSlope, 508, 180, 90 },
-    { ParameterIds::modPtn, 350, 320, 90 },
-    { ParameterIds::modEnv, 508, 320, 90 },
-    { ParameterIds::mainFrequency, 668, 70, 144 },
-    { ParameterIds::mainResonance, 847, 70, 144 },
+// Knobs in table order: identifier, bounds and caption in design units. The
+// small knobs' captions lie below them, the large knobs' above.
+const std::array<KnobPlace, TalvorineComponent::kNumKnobs> knobPlaces{ {
+    { ParameterIds::ptnSpeed, 35, 53, 90, { 55, 144, 50, 14 } },
+    { ParameterIds::ptnSyncSpeed, 35, 53, 90, { 55, 144, 50, 14 } },
+    { ParameterIds::ptnShape, 192, 53, 90, { 211, 144, 52, 14 } },
+    { ParameterIds::ptnPattern1, 35, 180, 90, { 39, 271, 82, 14 } },
+    { ParameterIds::ptnPattern2, 192, 180, 90, { 196, 271, 82, 14 } },
+    { ParameterIds::ptnWidth, 35, 307, 90, { 53, 398, 54, 14 } },
+    { ParameterIds::ptnEnvTo, 192, 307, 90, { 209, 398, 56, 14 } },
+    { ParameterIds::envSpeed, 350, 53, 90, { 370, 144, 50, 14 } },
+    { ParameterIds::envSens, 350, 180, 90, { 375, 271, 40, 14 } },
+    { ParameterIds::toneColor, 508, 53, 90, { 527, 144, 52, 14 } },
+    { ParameterIds::toneSlope, 508, 180, 90, { 528, 271, 50, 14 } },
+    { ParameterIds::modPtn, 350, 320, 90, { 361, 411, 68, 14 } },
+    { ParameterIds::modEnv, 508, 320, 90, { 514, 411, 78, 14 } },
+    { ParameterIds::mainFrequency, 668, 70, 144, { 677, 46, 126, 21 } },
+    { ParameterIds::mainResonance, 847, 70, 144, { 855, 46, 128, 18 } },
 } };
 
 // The order in which resized places the knobs.
@@ -68,8 +69,10 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
         addAndMakeVisible (knob);
     }
 
-    for (const auto k : { shapeKnob, syncSpeedKnob, pattern1Knob, pattern2Knob })
-        knobs[k].setPopupDisplayEnabled (true, false, this, kPopupHoverTimeoutMs);
+    // Every knob shows its value in the panel's own bubble while touched.
+    for (size_t k = 0; k < knobs.size(); ++k)
+        knobs[k].bind (processor.parameters.getParameter (knobPlaces[k].parameterId), &valueBubble,
+                       knobPlaces[k].caption);
 
     for (size_t k = 0; k < knobs.size(); ++k)
         sliderAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -90,6 +93,7 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
     hiddenPanelButton.onClick = [this] { hiddenPanel.setVisible (true); };
     hiddenPanelButton.setLookAndFeel (&hiddenPanelButtonLookAndFeel);
     hiddenPanelButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    hiddenPanelButton.setTooltip ("More controls");
     addAndMakeVisible (hiddenPanelButton);
     addChildComponent (hiddenPanel);
 
@@ -98,6 +102,7 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
     logoButton.onClick = [this] { infoPanel.setVisible (true); };
     logoButton.setLookAndFeel (&logoButtonLookAndFeel);
     logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    logoButton.setTooltip ("About");
     addAndMakeVisible (logoButton);
 
     infoPanel.setUp (JucePlugin_ManufacturerWebsite, JucePlugin_ManufacturerEmail, processor.getName(),
@@ -107,6 +112,9 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
     addChildComponent (infoPanel);
 
     panelArtwork = vashel::gui::artwork::mainPanel();
+
+    hiddenPanel.bindControls (processor.parameters, valueBubble);
+    addChildComponent (valueBubble);
 }
 
 TalvorineComponent::~TalvorineComponent() = default;
@@ -138,6 +146,16 @@ void TalvorineComponent::resized()
     infoPanel.setBounds (0, 0, kDesignWidth, kDesignHeight);
 
     hiddenPanel.applySpeedKnobSwitch();
+}
+
+bool TalvorineComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && infoPanel.isVisible())
+    {
+        infoPanel.setVisible (false);
+        return true;
+    }
+    return false;
 }
 
 void TalvorineComponent::updateMeters()

@@ -2,6 +2,7 @@
 
 #include "gui/InfoPanel.h"
 #include "gui/LookAndFeels.h"
+#include "gui/PanelControls.h"
 #include "gui/TalvorineHiddenPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,6 +48,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    // Escape closes the info panel.
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Copies the published level readings into the LEDs.
     void updateMeters();
@@ -61,13 +64,15 @@ public:
     vashel::gui::LogoButtonLookAndFeel logoButtonLookAndFeel;
     juce::TextButton hiddenPanelButton;
     juce::TextButton logoButton;
-    std::array<juce::Slider, kNumKnobs> knobs;
+    std::array<vashel::gui::PanelSlider, kNumKnobs> knobs;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumKnobs> sliderAttachments;
     std::unique_ptr<juce::Drawable> panelArtwork;
     std::array<vashel::gui::MeterLED, 4> meterLeds;
     TalvorineHiddenPanel hiddenPanel;
     vashel::gui::InfoPanelLookAndFeel infoPanelLookAndFeel;
     vashel::gui::InfoPanel infoPanel;
+    // Shows the value of the knob or slider being touched, over everything.
+    vashel::gui::ValueBubble valueBubble;
 
 private:
     void timerCallback() override;

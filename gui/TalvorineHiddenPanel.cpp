@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int kPopupHoverTimeoutMs = 2000;
 constexpr int kSwitchSpacing = 19;
 } // namespace
 
@@ -41,7 +40,6 @@ TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& 
     knobLookAndFeel.knobImage = vashel::gui::artwork::knob36();
     setUpSlider (shift, juce::Slider::RotaryHorizontalVerticalDrag, knobLookAndFeel);
     setUpSlider (drift, juce::Slider::RotaryHorizontalVerticalDrag, knobLookAndFeel);
-    shift.setPopupDisplayEnabled (true, false, this, kPopupHoverTimeoutMs);
 
     namespace id = ParameterIds;
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -82,6 +80,23 @@ void TalvorineHiddenPanel::applySpeedKnobSwitch()
     const bool synced = sync.getToggleState();
     speedKnob.setVisible (! synced);
     syncSpeedKnob.setVisible (synced);
+}
+
+void TalvorineHiddenPanel::bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble)
+{
+    namespace id = ParameterIds;
+    // Captions in panel units, from the artwork, with a margin: the levels'
+    // below their sliders, shift's and drift's to the right of their knobs.
+    inputLevel.bind (tree.getParameter (id::inputLevel), &bubble, { 51, 174, 16, 13 });
+    outputLevel.bind (tree.getParameter (id::outputLevel), &bubble, { 83, 174, 32, 13 });
+    shift.bind (tree.getParameter (id::ptn2Phase), &bubble, { 206, 90, 41, 13 });
+    drift.bind (tree.getParameter (id::drift), &bubble, { 206, 157, 41, 13 });
+
+    sync.parameter = tree.getParameter (id::ptnSync);
+    flip1.parameter = tree.getParameter (id::ptn1Flip);
+    flip2.parameter = tree.getParameter (id::ptn2Flip);
+    envelopeFlip.parameter = tree.getParameter (id::envFlip);
+    harmonic.parameter = tree.getParameter (id::harmonic);
 }
 
 void TalvorineHiddenPanel::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/LookAndFeels.h"
+#include "gui/PanelControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,6 +24,10 @@ public:
     // Shows the free or the synced speed knob, following the sync switch.
     void applySpeedKnobSwitch();
 
+    // Lets the sliders show their values in the main panel's bubble and every
+    // control open the host's parameter menu.
+    void bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble);
+
     juce::Colour panelColour{ 0xffffb82a };
     std::unique_ptr<juce::Drawable> panelArtwork;
     vashel::gui::SliderLookAndFeel sliderLookAndFeel;
@@ -30,11 +35,11 @@ public:
     vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
     vashel::gui::VButtonLookAndFeel closeButtonLookAndFeel;
     juce::TextButton closeButton;
-    juce::Slider inputLevel, outputLevel, shift, drift;
+    vashel::gui::PanelSlider inputLevel, outputLevel, shift, drift;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
     juce::AudioProcessorValueTreeState& parameters;
-    juce::ToggleButton sync, flip1, flip2, envelopeFlip, harmonic;
+    vashel::gui::PanelSwitch sync, flip1, flip2, envelopeFlip, harmonic;
     juce::Slider& speedKnob;
     juce::Slider& syncSpeedKnob;
 

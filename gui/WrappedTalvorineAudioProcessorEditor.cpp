@@ -1,5 +1,6 @@
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 
+#include "gui/Artwork.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "processor/Utf8Check.h"
 
@@ -25,7 +26,8 @@ bool discardUnreadable (const juce::File& file)
 } // namespace
 
 WrappedTalvorineAudioProcessorEditor::WrappedTalvorineAudioProcessorEditor (TalvorineAudioProcessor& owner) :
-    juce::AudioProcessorEditor (owner), mainPanel (owner)
+    juce::AudioProcessorEditor (owner), mainPanel (owner), tooltipWindow (this, kTooltipDelayMs),
+    resizeGrip (*this, getConstrainer())
 {
     addAndMakeVisible (mainPanel);
     auto options = settingsOptions();
@@ -38,8 +40,14 @@ WrappedTalvorineAudioProcessorEditor::WrappedTalvorineAudioProcessorEditor (Talv
     limits->setFixedAspectRatio (kAspectRatio);
     limits->setSizeLimits (static_cast<int> (TalvorineComponent::kDesignWidth * kMinimumScale),
                            static_cast<int> (TalvorineComponent::kDesignHeight * kMinimumScale),
-                           TalvorineComponent::kDesignWidth, TalvorineComponent::kDesignHeight);
-    setResizable (true, true);
+                           static_cast<int> (TalvorineComponent::kDesignWidth * kMaximumScale),
+                           static_cast<int> (TalvorineComponent::kDesignHeight * kMaximumScale));
+    // The host may resize; the grip is the panel's own, not JUCE's fixed 18
+    // pixels over the corner of the frame and the maker's name.
+    setResizable (true, false);
+    addAndMakeVisible (resizeGrip);
+    resizeGrip.setAlwaysOnTop (true);
+    tooltipWindow.setLookAndFeel (&tooltipLookAndFeel);
 
     auto* file = settingsFile();
     const double scale = usableScale (file != nullptr ? file->getDoubleValue (kScaleKey, 1.0) : 1.0);
@@ -92,4 +100,9 @@ void WrappedTalvorineAudioProcessorEditor::resized()
 
     mainPanel.setTransform (juce::AffineTransform::scale (scale));
     mainPanel.setBounds (0, 0, TalvorineComponent::kDesignWidth, TalvorineComponent::kDesignHeight);
+
+    const auto grip = juce::Rectangle<float> (kGripX, kGripY, kGripSize, kGripSize) * scale;
+    resizeGrip.setBounds (grip.toNearestInt());
+    tooltipLookAndFeel.font =
+        vashel::gui::artwork::labelFont (std::max (kSmallestTooltipFontHeight, kTooltipFontHeight * scale));
 }

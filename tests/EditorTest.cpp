@@ -1,5 +1,7 @@
 #include "MessagePump.h"
 #include "ParameterAccess.h"
+#include "dsp/LookupTable.h"
+#include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -88,9 +92,9 @@ TEST_F (EditorTest, DraggingKeepsTheAspectRatioAndIsRemembered)
         dragTo (*editor, 300, 100);
         EXPECT_EQ (editor->getWidth(), 512);
         EXPECT_EQ (editor->getHeight(), 216);
-        dragTo (*editor, 2000, 900);
-        EXPECT_EQ (editor->getWidth(), 1024);
-        EXPECT_EQ (editor->getHeight(), 432);
+        dragTo (*editor, 3000, 900);
+        EXPECT_EQ (editor->getWidth(), 2048);
+        EXPECT_EQ (editor->getHeight(), 864);
         dragTo (*editor, 768, 324);
     }
     EXPECT_EQ (storedScale(), 0.75);
@@ -106,8 +110,10 @@ TEST_F (EditorTest, StoredScalesOpenAtTheirSizeAndBadOnesAtAUsableOne)
         const char* stored;
         int width, height;
     } cases[] = {
-        { "0.6", 614, 259 }, { "0.75", 768, 324 }, { "0.3", 512, 216 },  { "7", 1024, 432 }, { "0", 1024, 432 },
-        { "-1", 1024, 432 }, { "nan", 1024, 432 }, { "abc", 1024, 432 }, { "", 1024, 432 },  { "inf", 1024, 432 },
+        { "0.6", 614, 259 },  { "0.75", 768, 324 },  { "0.3", 512, 216 },  { "7", 2048, 864 },    { "0", 1024, 432 },
+        { "-1", 1024, 432 },  { "nan", 1024, 432 },  { "abc", 1024, 432 }, { "", 1024, 432 },     { "inf", 1024, 432 },
+        { "0.5", 512, 216 },  { "1", 1024, 432 },    { "1.0", 1024, 432 }, { "2", 2048, 864 },    { "2.0", 2048, 864 },
+        { "1.5", 1536, 648 }, { "2.01", 2048, 864 }, { "0.49", 512, 216 }, { "-inf", 1024, 432 },
     };
 
     for (const auto& c : cases)
@@ -285,4 +291,481 @@ TEST_F (EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
     running.store (false);
     audio.join();
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Value bubbles, fine control, host menus and sizes.
+
+namespace
+{
+using vashel::gui::valueText;
+
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
+                             int clicks = 1, int millisecondsLater = 0)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto time = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (millisecondsLater);
+    return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
+                             &component, time, position, time, clicks, false);
+}
+
+const juce::ModifierKeys leftButton{ juce::ModifierKeys::leftButtonModifier };
+const juce::ModifierKeys rightButton{ juce::ModifierKeys::rightButtonModifier };
+
+juce::String hostText (TalvorineAudioProcessor& processor, const char* id, float plain)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return parameter->getText (parameter->convertTo0to1 (plain), 0);
+}
+
+// Every knob and slider of both panels with its parameter.
+std::vector<vashel::gui::PanelSlider*> allSliders (TalvorineComponent& panel)
+{
+    std::vector<vashel::gui::PanelSlider*> sliders;
+    for (auto& knob : panel.knobs)
+        sliders.push_back (&knob);
+    for (auto* slider : { &panel.hiddenPanel.inputLevel, &panel.hiddenPanel.outputLevel, &panel.hiddenPanel.shift,
+                          &panel.hiddenPanel.drift })
+        sliders.push_back (slider);
+    return sliders;
+}
+
+// Shows the bubble of `slider` as hovering does; both speed knobs and the
+// hidden panel are made visible first.
+void hover (TalvorineComponent& panel, vashel::gui::PanelSlider& slider)
+{
+    panel.hiddenPanel.setVisible (&slider == &panel.hiddenPanel.inputLevel ||
+                                  &slider == &panel.hiddenPanel.outputLevel || &slider == &panel.hiddenPanel.shift ||
+                                  &slider == &panel.hiddenPanel.drift);
+    slider.setVisible (true);
+    slider.mouseEnter (mouseEvent (slider, { 5.0f, 5.0f }, {}));
+}
+
+struct FakeMenu final : juce::HostProvidedContextMenu
+{
+    juce::PopupMenu getEquivalentPopupMenu() const override { return {}; }
+    void showNativeMenu (juce::Point<int> position) const override { shownAt.push_back (position); }
+    std::vector<juce::Point<int>>& shownAt;
+    explicit FakeMenu (std::vector<juce::Point<int>>& log) : shownAt (log) {}
+};
+
+struct FakeHostContext final : juce::AudioProcessorEditorHostContext
+{
+    std::unique_ptr<juce::HostProvidedContextMenu>
+    getContextMenuForParameter (const juce::AudioProcessorParameter* parameter) const override
+    {
+        asked.push_back (parameter);
+        return std::make_unique<FakeMenu> (shownAt);
+    }
+    mutable std::vector<const juce::AudioProcessorParameter*> asked;
+    mutable std::vector<juce::Point<int>> shownAt;
+};
+
+// Rows of the image region that hold text: pixels much nearer the bubble's
+// orange than its green.
+int textRowsIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int first = -1, last = -1;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            if (pixel.getRed() > 0xc0 && pixel.getGreen() > 0x90)
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+} // namespace
+
+TEST (EditorValueTextTest, ContinuousControlsInTheUnitsOfTheAudio)
+{
+    namespace id = ParameterIds;
+    const struct
+    {
+        const char* id;
+        float value;
+        const char* text;
+    } cases[] = {
+        { id::mainFrequency, 0.0f, "0 Hz" },
+        { id::mainFrequency, 0.1f, "39.9 Hz" },
+        { id::mainFrequency, 0.25f, "474 Hz" },
+        { id::mainFrequency, 0.5f, "3.08 kHz" },
+        { id::mainFrequency, 0.75f, "9.20 kHz" },
+        { id::mainFrequency, 1.0f, "20.0 kHz" },
+        { id::inputLevel, 0.0f, "-inf dB" },
+        { id::inputLevel, 0.5f, "-9.0 dB" },
+        { id::inputLevel, 0.68f, "0.0 dB" },
+        { id::outputLevel, 0.69f, "+0.5 dB" },
+        { id::outputLevel, 1.0f, "+16.0 dB" },
+        { id::ptnSpeed, 0.0f, "0.10 steps/s" },
+        { id::ptnSpeed, 0.66f, "6.58 steps/s" },
+        { id::ptnSpeed, 1.0f, "20.0 steps/s" },
+        { id::envSpeed, 0.0f, "1.00 s" },
+        { id::envSpeed, 0.5f, "373 ms" },
+        { id::envSpeed, 1.0f, "10 ms" },
+        { id::mainResonance, 0.25f, "25%" },
+        { id::ptnWidth, 1.0f, "100%" },
+        { id::modPtn, 0.75f, "75%" },
+        { id::modEnv, 0.0f, "0%" },
+        { id::envSens, 0.33f, "33%" },
+        { id::ptnEnvTo, 0.5f, "RATE 50% / DEPTH 50%" },
+        { id::ptnEnvTo, 0.01f, "RATE 99% / DEPTH 1%" },
+        { id::toneColor, 0.0f, "LOW-PASS" },
+        { id::toneColor, 0.25f, "50% LP / 50% BP" },
+        { id::toneColor, 0.5f, "BAND-PASS" },
+        { id::toneColor, 0.8f, "40% BP / 60% HP" },
+        { id::toneColor, 1.0f, "HIGH-PASS" },
+        { id::drift, 0.0f, "NO DRIFT" },
+        { id::drift, 0.01f, "LEFT -0.2%" },
+        { id::drift, 0.5f, "LEFT -10%" },
+        { id::drift, 1.0f, "LEFT -20%" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (valueText (c.id, c.value, "ignored"), juce::String (c.text)) << c.id << " " << c.value;
+
+    // The texts come from the audio's own tables.
+    EXPECT_EQ (vashel::gui::frequencyText (lookup (cutoffTable, 0.37f)), valueText (id::mainFrequency, 0.37f, {}));
+    EXPECT_EQ (vashel::gui::levelText (lookup (levelGainTable, 0.9f)), valueText (id::inputLevel, 0.9f, {}));
+}
+
+TEST_F (EditorTest, EveryChoiceHasABubbleTextAndHostsKeepTheirTexts)
+{
+    namespace id = ParameterIds;
+    const std::pair<const char*, std::vector<const char*>> choices[] = {
+        { id::ptnSyncSpeed,
+          { "2 whole notes", "1 whole note", "1/2 dotted", "1/1 triplet", "1/2 note", "1/4 dotted", "1/2 triplet",
+            "1/4 note", "1/5 note", "1/8 dotted", "1/4 triplet", "1/7 note", "1/8 note", "1/9 note", "1/8 triplet",
+            "1/16 note", "1/32 note" } },
+        { id::ptnShape, { "SINE", "TRIANGLE", "SAWTOOTH", "RAMP", "SQUARE", "PULSE", "RANDOM" } },
+        { id::ptnPattern1,
+          { "PATTERN 1", "PATTERN 2", "PATTERN 3", "PATTERN 4", "PATTERN 5", "PATTERN 6", "PATTERN 7", "PATTERN 8",
+            "PATTERN 9", "PATTERN 10", "PATTERN 11", "PATTERN 12", "PATTERN 13" } },
+        { id::ptnPattern2,
+          { "PATTERN 1", "PATTERN 2", "PATTERN 3", "PATTERN 4", "PATTERN 5", "PATTERN 6", "PATTERN 7", "PATTERN 8",
+            "PATTERN 9", "PATTERN 10", "PATTERN 11", "PATTERN 12", "PATTERN 13" } },
+        { id::toneSlope, { "6 dB/oct", "12 dB/oct", "18 dB/oct", "24 dB/oct" } },
+        { id::ptn2Phase,
+          { "-1/2 note", "-1/2 triplet", "-1/4 note", "-1/4 triplet", "-1/8 note", "NO SHIFT", "+1/8 note",
+            "+1/4 triplet", "+1/4 note", "+1/2 triplet", "+1/2 note" } },
+    };
+
+    for (const auto& [parameterId, texts] : choices)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (parameterId));
+        ASSERT_NE (choice, nullptr) << parameterId;
+        ASSERT_EQ (static_cast<size_t> (choice->choices.size()), texts.size()) << parameterId;
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const auto plain = static_cast<float> (i);
+            EXPECT_EQ (valueText (parameterId, plain, hostText (processor, parameterId, plain)),
+                       juce::String (texts[i]))
+                << parameterId << " " << i;
+        }
+    }
+
+    // Hosts still see the parameters' own texts; the editor's knobs speak units.
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    EXPECT_EQ (processor.parameters.getParameter (id::mainFrequency)->getCurrentValueAsText(), "0.50");
+    EXPECT_EQ (processor.parameters.getParameter (id::ptnSyncSpeed)->getCurrentValueAsText(), "1/4");
+    EXPECT_EQ (processor.parameters.getParameter (id::inputLevel)->getCurrentValueAsText(), "0.68");
+    EXPECT_EQ (panel.knobs[TalvorineComponent::frequencyKnob].valueText(), "3.08 kHz");
+    EXPECT_EQ (panel.knobs[TalvorineComponent::syncSpeedKnob].valueText(), "1/4 note");
+    EXPECT_EQ (panel.knobs[TalvorineComponent::speedKnob].valueText(), "6.58 steps/s");
+    EXPECT_EQ (panel.hiddenPanel.inputLevel.valueText(), "0.0 dB");
+    EXPECT_EQ (panel.hiddenPanel.shift.valueText(), "NO SHIFT");
+    EXPECT_EQ (panel.knobs[TalvorineComponent::shapeKnob].getTextFromValue (4.0), "SQUARE");
+}
+
+TEST_F (EditorTest, DoubleClickReturnsToTheDefaultThroughTheAttachment)
+{
+    namespace id = ParameterIds;
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    const struct
+    {
+        juce::Slider& slider;
+        const char* id;
+        float moved, standard;
+    } cases[] = {
+        { panel.knobs[TalvorineComponent::frequencyKnob], id::mainFrequency, 0.3f, 0.5f },
+        { panel.knobs[TalvorineComponent::shapeKnob], id::ptnShape, 5.0f, 2.0f },
+        { panel.hiddenPanel.inputLevel, id::inputLevel, 0.2f, 0.68f },
+        { panel.hiddenPanel.drift, id::drift, 0.9f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        setPlain (processor, c.id, c.moved);
+        ASSERT_FLOAT_EQ (static_cast<float> (c.slider.getValue()), c.moved) << c.id;
+        c.slider.mouseDoubleClick (mouseEvent (c.slider, { 5.0f, 5.0f }, leftButton, 2));
+        EXPECT_FLOAT_EQ (plainValue (processor, c.id), c.standard) << c.id;
+    }
+}
+
+TEST_F (EditorTest, ShiftOrCtrlDragsTenTimesMoreFinely)
+{
+    auto editor = openEditor();
+    auto& knob = editor->mainPanel.knobs[TalvorineComponent::resonanceKnob]; // 0.25
+    const auto drag = [&knob] (float pixelsUp, juce::ModifierKeys mods)
+    {
+        knob.mouseDown (mouseEvent (knob, { 70.0f, 70.0f }, leftButton));
+        knob.mouseDrag (mouseEvent (knob, { 70.0f, 70.0f - pixelsUp }, mods));
+        knob.mouseUp (mouseEvent (knob, { 70.0f, 70.0f - pixelsUp }, leftButton));
+    };
+
+    drag (100.0f, leftButton); // 250 pixels span the whole range
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainResonance), 0.65f);
+    drag (100.0f, leftButton.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainResonance), 0.69f);
+    drag (-100.0f, leftButton.withFlags (juce::ModifierKeys::ctrlModifier));
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainResonance), 0.65f);
+
+    // Holding Shift from halfway on: 50 plain pixels, then 50 fine ones.
+    knob.mouseDown (mouseEvent (knob, { 70.0f, 70.0f }, leftButton));
+    knob.mouseDrag (mouseEvent (knob, { 70.0f, 20.0f }, leftButton));
+    knob.mouseDrag (mouseEvent (knob, { 70.0f, -30.0f }, leftButton.withFlags (juce::ModifierKeys::shiftModifier)));
+    knob.mouseUp (mouseEvent (knob, { 70.0f, -30.0f }, leftButton));
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainResonance), 0.87f);
+}
+
+TEST_F (EditorTest, TheWheelMovesOneStepPerNotch)
+{
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    juce::MouseWheelDetails notch{};
+    notch.deltaY = 50.0f / 256.0f;
+    int later = 0;
+    const auto turn = [&] (juce::Slider& slider, float direction)
+    {
+        auto wheel = notch;
+        wheel.deltaY *= direction;
+        slider.mouseWheelMove (mouseEvent (slider, { 5.0f, 5.0f }, {}, 1, ++later), wheel);
+    };
+
+    turn (panel.knobs[TalvorineComponent::frequencyKnob], 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.51f);
+    turn (panel.knobs[TalvorineComponent::frequencyKnob], -1.0f);
+    turn (panel.knobs[TalvorineComponent::frequencyKnob], -1.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.49f);
+    turn (panel.knobs[TalvorineComponent::shapeKnob], 1.0f);
+    EXPECT_EQ (plainValue (processor, ParameterIds::ptnShape), 3.0f);
+    turn (panel.hiddenPanel.outputLevel, -1.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputLevel), 0.67f);
+
+    // Smooth scrolling adds up to whole steps.
+    auto smooth = notch;
+    smooth.isSmooth = true;
+    smooth.deltaY = 0.05f;
+    auto& width = panel.knobs[TalvorineComponent::widthKnob]; // 1.0
+    smooth.deltaY = -0.05f;
+    for (int i = 0; i < 6; ++i)
+        width.mouseWheelMove (mouseEvent (width, { 5.0f, 5.0f }, {}, 1, ++later), smooth);
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::ptnWidth), 0.98f);
+}
+
+TEST_F (EditorTest, RightClickOpensTheHostsMenuForTheParameter)
+{
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    auto& knob = panel.knobs[TalvorineComponent::frequencyKnob];
+
+    // Without a host menu a right-click changes nothing.
+    knob.mouseDown (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
+    knob.mouseDrag (mouseEvent (knob, { 10.0f, -90.0f }, rightButton));
+    knob.mouseUp (mouseEvent (knob, { 10.0f, -90.0f }, rightButton));
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.5f);
+
+    FakeHostContext host;
+    editor->setHostContext (&host);
+    knob.mouseDown (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
+    knob.mouseUp (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
+    ASSERT_EQ (host.asked.size(), 1u);
+    EXPECT_EQ (host.asked[0], processor.parameters.getParameter (ParameterIds::mainFrequency));
+    EXPECT_EQ (host.shownAt[0], juce::Point<int> (678, 80)); // in the editor, at scale 1
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.5f);
+
+    auto& level = panel.hiddenPanel.inputLevel;
+    level.mouseDown (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
+    level.mouseUp (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
+    EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::inputLevel));
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputLevel), 0.68f);
+
+    auto& spectral = panel.hiddenPanel.harmonic;
+    spectral.mouseDown (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
+    spectral.mouseUp (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
+    EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::harmonic));
+    EXPECT_EQ (plainValue (processor, ParameterIds::harmonic), 1.0f);
+    EXPECT_EQ (host.shownAt.size(), 3u);
+    editor->setHostContext (nullptr);
+}
+
+TEST_F (EditorTest, BubblesStayInsideAndOffTheirCaptionsAtEverySize)
+{
+    for (const char* scale : { "0.5", "1", "2" })
+    {
+        SCOPED_TRACE (scale);
+        storeScaleText (scale);
+        auto editor = openEditor();
+        auto& panel = editor->mainPanel;
+        const float factor = static_cast<float> (editor->getWidth()) / 1024.0f;
+
+        for (auto* slider : allSliders (panel))
+        {
+            SCOPED_TRACE (slider->parameter->paramID);
+            hover (panel, *slider);
+            const auto& bubble = panel.valueBubble;
+            ASSERT_TRUE (bubble.isShowingFor (*slider));
+            EXPECT_EQ (bubble.getText(), slider->valueText());
+            EXPECT_TRUE (panel.getLocalBounds().contains (bubble.getBounds()));
+            const auto caption = panel.getLocalArea (slider->getParentComponent(), slider->caption);
+            EXPECT_FALSE (bubble.getBounds().intersects (caption));
+            EXPECT_FALSE (bubble.getBounds().intersects (panel.getLocalArea (slider, slider->getLocalBounds())));
+            // At least 20 pixels of font on screen, whatever the scale.
+            EXPECT_GE (bubble.fontHeightFor (factor) * factor, 20.0f - 1.0e-3f);
+
+            // Dragging updates it; leaving hides it.
+            slider->setValue (slider->getMinimum(), juce::sendNotificationSync);
+            EXPECT_EQ (bubble.getText(), slider->valueText());
+            slider->mouseExit (mouseEvent (*slider, { -5.0f, -5.0f }, {}));
+            EXPECT_FALSE (bubble.isVisible());
+        }
+    }
+}
+
+TEST_F (EditorTest, HalfSizeBubbleTextIsAtLeastNinePixelsTall)
+{
+    storeScaleText ("0.5");
+    auto editor = openEditor();
+    ASSERT_EQ (editor->getWidth(), 512);
+    auto& panel = editor->mainPanel;
+    for (auto* slider : { &panel.knobs[TalvorineComponent::frequencyKnob], &panel.hiddenPanel.shift })
+    {
+        hover (panel, *slider);
+        const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+        // Inside the orange rim and its rounded corners.
+        const auto bubble = editor->getLocalArea (&panel, panel.valueBubble.getBounds()).reduced (8, 4);
+        EXPECT_GE (textRowsIn (shot, bubble), 9) << panel.valueBubble.getText();
+        // The bubble is the panel's green, not JUCE's slate.
+        const auto fill = shot.getPixelAt (bubble.getX() - 3, bubble.getCentreY());
+        EXPECT_EQ (fill.getGreen(), 0x58);
+    }
+}
+
+TEST_F (EditorTest, SizesFromHalfToDoubleKeepTheGripClearOfLogoAndFrames)
+{
+    const juce::Rectangle<float> makerName (948.0f, 411.0f, 61.0f, 10.0f); // NAME-VASHEL
+    const juce::Rectangle<float> mainFrameInside (634.0f, 4.0f, 388.0f, 423.0f);
+    const juce::Rectangle<float> hiddenFrameInside (638.0f, 234.0f, 379.0f, 191.0f);
+
+    for (const char* scale : { "0.5", "1", "2" })
+    {
+        SCOPED_TRACE (scale);
+        storeScaleText (scale);
+        auto editor = openEditor();
+        const float factor = static_cast<float> (editor->getWidth()) / 1024.0f;
+        EXPECT_EQ (editor->getHeight(), static_cast<int> (432.0f * factor));
+        EXPECT_EQ (editor->mainPanel.getTransform().mat00, factor);
+        EXPECT_TRUE (editor->resizableCorner == nullptr); // JUCE's fixed grip is not used
+
+        const auto& grip = editor->resizeGrip;
+        EXPECT_TRUE (grip.isVisible());
+        EXPECT_EQ (grip.getBounds(), (juce::Rectangle<float> (998.0f, 390.0f, 16.0f, 16.0f) * factor).toNearestInt());
+        const auto gripInDesign = grip.getBounds().toFloat() / factor;
+        EXPECT_FALSE (gripInDesign.intersects (makerName));
+        EXPECT_TRUE (mainFrameInside.contains (gripInDesign));
+        EXPECT_TRUE (hiddenFrameInside.contains (gripInDesign));
+    }
+}
+
+TEST_F (EditorTest, ButtonsHaveTooltipsAndEscapeClosesTheInfoPanel)
+{
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    EXPECT_EQ (panel.hiddenPanelButton.getTooltip(), "More controls");
+    EXPECT_EQ (panel.logoButton.getTooltip(), "About");
+    EXPECT_EQ (editor->tooltipWindow.getParentComponent(), editor.get());
+    EXPECT_EQ (&editor->tooltipWindow.getLookAndFeel(), &editor->tooltipLookAndFeel);
+
+    panel.logoButton.onClick();
+    ASSERT_TRUE (panel.infoPanel.isVisible());
+    EXPECT_FALSE (panel.infoPanel.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (panel.infoPanel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.infoPanel.isVisible());
+
+    // Also when the keys reach the main panel first.
+    panel.logoButton.onClick();
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.infoPanel.isVisible());
+    EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+// Renders the editor with value bubbles at half, full and double size into
+// PNGs in the folder named by TALVORINE_SCREENSHOTS: one picture per size with
+// the bubble of FREQUENCY, and one sheet per size of every control's bubble.
+TEST_F (EditorTest, Screenshots)
+{
+    const auto* folderName = std::getenv ("TALVORINE_SCREENSHOTS");
+    if (folderName == nullptr)
+        GTEST_SKIP() << "set TALVORINE_SCREENSHOTS to a folder to write them";
+    const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (folderName));
+    ASSERT_TRUE (out.createDirectory());
+
+    const auto write = [&out] (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = out.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    };
+
+    for (const char* scale : { "0.5", "1.0", "2.0" })
+    {
+        storeScaleText (scale);
+        auto editor = openEditor();
+        auto& panel = editor->mainPanel;
+
+        hover (panel, panel.knobs[TalvorineComponent::frequencyKnob]);
+        write (editor->createComponentSnapshot (editor->getLocalBounds()),
+               juce::String ("editor-bubble-") + scale + ".png");
+
+        // Every control with its bubble: a crop of the editor around both,
+        // laid out on one sheet.
+        std::vector<juce::Image> crops;
+        for (auto* slider : allSliders (panel))
+        {
+            panel.hiddenPanel.sync.setToggleState (slider == &panel.knobs[TalvorineComponent::syncSpeedKnob],
+                                                   juce::sendNotificationSync);
+            hover (panel, *slider);
+            const auto area =
+                editor->getLocalArea (&panel, panel.valueBubble.getBounds()
+                                                  .getUnion (panel.getLocalArea (slider, slider->getLocalBounds()))
+                                                  .expanded (12));
+            crops.push_back (editor->createComponentSnapshot (area.getIntersection (editor->getLocalBounds())));
+        }
+        panel.hiddenPanel.sync.setToggleState (false, juce::sendNotificationSync);
+
+        int cellWidth = 0, cellHeight = 0;
+        for (const auto& crop : crops)
+        {
+            cellWidth = std::max (cellWidth, crop.getWidth());
+            cellHeight = std::max (cellHeight, crop.getHeight());
+        }
+        const int columns = 4;
+        const int rows = static_cast<int> ((crops.size() + columns - 1) / columns);
+        juce::Image sheet (juce::Image::RGB, columns * cellWidth, rows * cellHeight, true);
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colours::white);
+        for (size_t i = 0; i < crops.size(); ++i)
+            g.drawImageAt (crops[i], static_cast<int> (i % columns) * cellWidth,
+                           static_cast<int> (i / columns) * cellHeight);
+        write (sheet, juce::String ("editor-bubbles-all-") + scale + ".png");
+    }
 }

@@ -1,4 +1,5 @@
 #include "gui/LookAndFeels.h"
+#include "gui/PanelControls.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,65 @@ TEST (LookAndFeelTest, LedInnerDiscAndGlowPaint)
     led.level = 1.0f;
     const auto on = led.createComponentSnapshot (led.getLocalBounds());
     EXPECT_EQ (on.getPixelAt (7, 7), juce::Colour (0xffff4a51));
+}
+
+TEST (LookAndFeelTest, ValueBubbleGoesBesideTheControlAndOffItsCaption)
+{
+    const juce::Rectangle<int> area (2, 2, 1020, 428);
+    const juce::Point<int> size (80, 30);
+
+    // A small knob with its caption below: to the right.
+    EXPECT_EQ (ValueBubble::place ({ 100, 100, 90, 90 }, { 110, 193, 70, 14 }, area, size, 5),
+               juce::Rectangle<int> (195, 130, 80, 30));
+    // Near the right edge: to the left.
+    EXPECT_EQ (ValueBubble::place ({ 930, 100, 90, 90 }, { 940, 193, 70, 14 }, area, size, 5),
+               juce::Rectangle<int> (845, 130, 80, 30));
+    // Caption to the right (the hidden panel's shift knob): to the left.
+    EXPECT_EQ (ValueBubble::place ({ 300, 292, 36, 36 }, { 336, 316, 41, 13 }, area, size, 5),
+               juce::Rectangle<int> (215, 295, 80, 30));
+    // No room at either side: above, slid inside.
+    EXPECT_EQ (ValueBubble::place ({ 0, 100, 100, 90 }, {}, { 0, 0, 150, 400 }, size, 5),
+               juce::Rectangle<int> (10, 65, 80, 30));
+    // Near the top, a side bubble slides down to stay inside.
+    EXPECT_EQ (ValueBubble::place ({ 100, 0, 20, 20 }, {}, area, size, 5), juce::Rectangle<int> (125, 2, 80, 30));
+}
+
+TEST (LookAndFeelTest, ValueBubbleTextKeepsItsScreenHeight)
+{
+    ValueBubble bubble;
+    EXPECT_FLOAT_EQ (bubble.fontHeightFor (2.0f), 18.0f); // 36 pixels
+    EXPECT_FLOAT_EQ (bubble.fontHeightFor (1.0f), 20.0f); // 20 pixels
+    EXPECT_FLOAT_EQ (bubble.fontHeightFor (0.5f), 40.0f); // 20 pixels
+    EXPECT_FLOAT_EQ (bubble.fontHeightFor (0.0f), 18.0f); // no scale known
+}
+
+TEST (LookAndFeelTest, TooltipInThePanelsStyle)
+{
+    TooltipLookAndFeel look;
+    const juce::Rectangle<int> parent (0, 0, 1024, 432);
+    const auto bounds = look.getTooltipBounds ("About", { 1000, 20 }, parent);
+    EXPECT_TRUE (parent.contains (bounds));
+    EXPECT_LT (bounds.getRight(), 1000); // opens to the left of a pointer on the right
+    EXPECT_GT (bounds.getWidth(), static_cast<int> (look.font.getHeight()));
+
+    juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    juce::Graphics g (image);
+    look.drawTooltip (g, "About", bounds.getWidth(), bounds.getHeight());
+    EXPECT_EQ (image.getPixelAt (bounds.getWidth() / 2, 1).getGreen(), 0xb8);            // orange rim
+    EXPECT_EQ (image.getPixelAt (3, bounds.getHeight() / 2), juce::Colour (0xff395828)); // green box
+}
+
+TEST (LookAndFeelTest, ValueBubbleAvoidsOtherControlsWhereItCan)
+{
+    const juce::Rectangle<int> area (2, 2, 1020, 428);
+    const juce::Point<int> size (100, 30);
+    // FREQUENCY: RESONANCE to the right, the TONE knobs' captions to the left,
+    // its own caption above: below.
+    const std::vector<juce::Rectangle<int>> others{ { 847, 70, 144, 144 }, { 527, 144, 52, 14 }, { 508, 53, 90, 90 } };
+    EXPECT_EQ (ValueBubble::place ({ 668, 70, 144, 144 }, { 677, 46, 126, 21 }, area, size, 6, others),
+               juce::Rectangle<int> (690, 220, 100, 30));
+    // Nowhere free of others: beside it after all.
+    const std::vector<juce::Rectangle<int>> everywhere{ { 0, 0, 1024, 432 } };
+    EXPECT_EQ (ValueBubble::place ({ 100, 100, 90, 90 }, { 110, 193, 70, 14 }, area, size, 5, everywhere),
+               juce::Rectangle<int> (195, 130, 100, 30));
 }
