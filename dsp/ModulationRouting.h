@@ -1,5 +1,8 @@
 #pragma once
 
+// The share by which MAIN Drift at 1 lowers the left cutoff.
+inline constexpr float kMaxDriftDrop = 0.2f;
+
 // Per-sample ramps of the controls the routing reads, one chunk long.
 struct ModulationRamps
 {

@@ -1,6 +1,7 @@
 #include "gui/ValueText.h"
 
 #include "dsp/LookupTable.h"
+#include "dsp/ModulationRouting.h"
 #include "processor/ParameterIds.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@ namespace vashel::gui
 {
 namespace
 {
-// The block driver lowers the left cutoff by up to this share at MAIN Drift 1
-// (kMaxDriftDrop in processor/BlockDriver.cpp, which keeps it private).
-constexpr float kLargestDriftDrop = 0.2f;
-
 juce::String percent (float share)
 {
     return juce::String (juce::roundToInt (share * 100.0f)) + "%";
@@ -61,7 +58,7 @@ juce::String shiftText (const juce::String& shift)
 
 juce::String driftText (float drift)
 {
-    const float drop = kLargestDriftDrop * juce::jlimit (0.0f, 1.0f, drift) * 100.0f;
+    const float drop = kMaxDriftDrop * juce::jlimit (0.0f, 1.0f, drift) * 100.0f;
     if (drop < 0.05f)
         return "NO DRIFT";
     const int tenths = juce::roundToInt (drop * 10.0f);

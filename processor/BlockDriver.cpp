@@ -17,7 +17,6 @@ using Snapshot = std::array<float, ParameterIds::count>;
 namespace id = ParameterIds;
 
 constexpr float kMeterInputScale = 20.0f;
-constexpr float kMaxDriftDrop = 0.2f;
 
 // Every switch is read this one way.
 bool isOn (float switchValue)
