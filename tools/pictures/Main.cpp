@@ -11,7 +11,10 @@
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -79,6 +82,35 @@ std::vector<double> measureProcessor (const Settings& settings, const std::vecto
     return SineProbe (kHostRate, process).measureDb (frequencies);
 }
 
+// The figures the README quotes, printed beside each picture.
+void printSummary (const ChartCurve& curve)
+{
+    const auto peak = std::max_element (curve.db.begin(), curve.db.end()) - curve.db.begin();
+    std::cout << "  " << curve.label << ": " << juce::String (curve.db.front(), 2) << " dB at "
+              << juce::String (curve.hz.front(), 0) << " Hz, peak "
+              << juce::String (curve.db[static_cast<size_t> (peak)], 2) << " dB at "
+              << juce::String (curve.hz[static_cast<size_t> (peak)], 0) << " Hz\n";
+}
+
+// The largest deviation from 0 dB up to the pass edge and, where the curve
+// reaches it, the least attenuation from the stop edge up.
+void printBandSummary (const ChartCurve& curve, double passEdgeHz, double stopEdgeHz)
+{
+    double passDeviation = 0.0;
+    std::optional<double> stopAttenuation;
+    for (size_t i = 0; i < curve.hz.size(); ++i)
+        if (curve.hz[i] <= passEdgeHz)
+            passDeviation = std::max (passDeviation, std::abs (curve.db[i]));
+        else if (curve.hz[i] >= stopEdgeHz)
+            stopAttenuation = std::min (stopAttenuation.value_or (-curve.db[i]), -curve.db[i]);
+    std::cout << "  " << curve.label << ": within " << juce::String (passDeviation, 3) << " dB up to "
+              << juce::String (passEdgeHz, 0) << " Hz";
+    if (stopAttenuation)
+        std::cout << ", at least " << juce::String (*stopAttenuation, 1) << " dB down from "
+                  << juce::String (stopEdgeHz, 0) << " Hz";
+    std::cout << "\n";
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -119,13 +151,14 @@ bool drawResponseGrid (float resonance, const juce::File& file)
         chart.legendAtTop = true;
         for (size_t c = 0; c < std::size (kColours); ++c)
         {
-            std::cout << "Measuring resonance " << resonance << ", slope " << slope << ", colour " << kColours[c]
-                      << std::endl;
             chart.curves.push_back (
                 { "TONE Color " + juce::String (kColours[c], 2), kCurveColours[c], frequencies,
                   measureProcessor (steadyFilter (kColours[c], slope, resonance, kMeasuredFrequencyControl),
                                     frequencies) });
         }
+        std::cout << chart.title << ", resonance " << resonance << ":\n";
+        for (const auto& curve : chart.curves)
+            printSummary (curve);
         const auto column = slope % 2, row = slope / 2;
         chart.draw (g, juce::Rectangle<int> (panels.getX() + column * panels.getWidth() / 2,
                                              panels.getY() + row * panels.getHeight() / 2, panels.getWidth() / 2,
@@ -192,6 +225,9 @@ bool drawAntiAlias (const juce::File& file)
     full.markers = { { engine.upsampler.passEdgeHz, "pass band ends" },
                      { engine.upsampler.stopEdgeHz, "stop band starts" } };
     full.draw (g, panels.removeFromTop (panels.getHeight() / 2).reduced (8));
+    std::cout << "Anti-alias filters:\n";
+    for (const auto& curve : full.curves)
+        printBandSummary (curve, engine.upsampler.passEdgeHz, engine.upsampler.stopEdgeHz);
 
     FrequencyChart detail;
     detail.title = "Pass band in detail";
