@@ -24,6 +24,12 @@ bool makeEmptyFolder (const juce::File& folder)
     return (! folder.exists() || folder.deleteRecursively()) && folder.createDirectory();
 }
 
+// Unix line ends, as the plug-in's own bundle has.
+bool writeText (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithText (text, false, false, "\n");
+}
+
 juce::MemoryBlock stateOf (const FactoryPreset& preset)
 {
     TalvorineAudioProcessor processor;
@@ -67,8 +73,8 @@ int main (int argc, char** argv)
         lv2Entries.push_back ({ &preset, std::move (state) });
     }
 
-    if (! lv2Bundle.getChildFile ("manifest.ttl").replaceWithText (Lv2PresetBundle::manifest (lv2Entries)) ||
-        ! lv2Bundle.getChildFile ("presets.ttl").replaceWithText (Lv2PresetBundle::presets (lv2Entries)))
+    if (! writeText (lv2Bundle.getChildFile ("manifest.ttl"), Lv2PresetBundle::manifest (lv2Entries)) ||
+        ! writeText (lv2Bundle.getChildFile ("presets.ttl"), Lv2PresetBundle::presets (lv2Entries)))
         return fail ("cannot write " + lv2Bundle.getFullPathName());
 
     std::cout << "Wrote " << presets.size() << " presets to " << vst3Folder.getFullPathName() << " and "

@@ -13,8 +13,7 @@ constexpr int kChunkListEntries = 1;
 juce::String Vst3PresetFile::componentClassId()
 {
     // The id JUCE's VST3 wrapper registers for this plug-in. Outside
-    // Windows its bytes are in reading order, which is how the file spells
-    // the id on every platform.
+    // Windows its bytes come in the order the file spells them.
     const auto id = juce::VST3ClientExtensions::convertJucePluginId (
         JucePlugin_ManufacturerCode, JucePlugin_PluginCode, juce::VST3ClientExtensions::InterfaceType::component);
     juce::String text;
