@@ -24,7 +24,7 @@ constexpr double kSmootherSettleSeconds = 1.0;
 constexpr int kPointsPerOctave = 24;
 constexpr double kLowestHz = 20.0;
 constexpr double kHighestHz = 20000.0;
-// About 1 kHz: the middle of the log axis.
+// A cutoff of about 1 kHz.
 constexpr float kMeasuredFrequencyControl = 0.33f;
 constexpr float kResonances[] = { 0.0f, 0.9f };
 constexpr float kColours[] = { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
