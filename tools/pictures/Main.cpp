@@ -40,6 +40,9 @@ constexpr const char* kSpectrogramPreset = "Triplet Sweep";
 constexpr double kSpectrogramSeconds = 4.0;
 constexpr double kDemoTempo = 120.0;
 constexpr int kHeaderHeight = 44;
+constexpr int kPictureWidth = 1400;
+constexpr int kChartPictureHeight = 1000;
+constexpr int kSpectrogramPictureHeight = 900;
 
 using Settings = std::vector<std::pair<const char*, float>>;
 
@@ -136,7 +139,7 @@ bool drawResponseGrid (float resonance, const juce::File& file)
 {
     const auto frequencies = SineProbe::logSpaced (kLowestHz, kHighestHz, kPointsPerOctave);
     auto image =
-        blankPicture (1400, 1000,
+        blankPicture (kPictureWidth, kChartPictureHeight,
                       "Magnitude response at resonance " + juce::String (resonance, 1) + ", frequency control " +
                           juce::String (kMeasuredFrequencyControl, 2) + " (cutoff about 1 kHz)");
     juce::Graphics g (image);
@@ -205,7 +208,7 @@ bool drawAntiAlias (const juce::File& file)
     };
     const auto highest = [] (double rate) { return kHighestFractionOfRate * rate; };
 
-    auto image = blankPicture (1400, 1000,
+    auto image = blankPicture (kPictureWidth, kChartPictureHeight,
                                "Anti-alias filters at 44.1 kHz: the ladder runs at " +
                                    juce::String (oversampledRate / 1000.0, 1) + " kHz");
     juce::Graphics g (image);
@@ -287,7 +290,8 @@ bool drawSpectrogram (const juce::File& file)
     }
     processor.setPlayHead (nullptr);
 
-    auto image = blankPicture (1400, 900, "The demo loop (left channel) before and after");
+    auto image =
+        blankPicture (kPictureWidth, kSpectrogramPictureHeight, "The demo loop (left channel) before and after");
     juce::Graphics g (image);
     auto area = image.getBounds().withTrimmedTop (kHeaderHeight).reduced (8);
     Spectrogram::drawScale (g, area.removeFromRight (70));
