@@ -69,6 +69,16 @@ ResponseWeights computeResponseWeights (float colour, float slope) noexcept
     return weights;
 }
 
+float antiAliasPassEdge (float rate) noexcept
+{
+    return kPassEdgeRatio * rate;
+}
+
+float antiAliasStopEdge (float rate) noexcept
+{
+    return kStopEdgeRatio * rate;
+}
+
 void FilterEngine::prepare (float rate)
 {
     const float factor = std::ceil (kMinimumOversampledRate / rate);
@@ -85,8 +95,8 @@ void FilterEngine::prepare (float rate)
     bias = kLadder.bias;
     biasOffset = kLadder.biasOffset;
 
-    const float passEdge = kPassEdgeRatio * rate;
-    const float stopEdge = kStopEdgeRatio * rate;
+    const float passEdge = antiAliasPassEdge (rate);
+    const float stopEdge = antiAliasStopEdge (rate);
     interpolator.design (ladderRate, passEdge, stopEdge);
     decimator.design (ladderRate, passEdge, stopEdge);
 

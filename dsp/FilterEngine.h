@@ -19,6 +19,11 @@ ResponseWeights computeResponseWeights (float colour, float slope) noexcept;
 template <typename Lanes, typename Cascade> class LadderKernel;
 template <typename Lanes> struct SectionPasses;
 
+// Edges of the anti-alias filters of an engine prepared at rate (Hz): the
+// pass band ends at 20000 Hz and the stop band starts at 22049 Hz at 44100.
+float antiAliasPassEdge (float rate) noexcept;
+float antiAliasStopEdge (float rate) noexcept;
+
 // One channel's four-stage resonant ladder with its five-weight response mix,
 // run oversampled between two elliptic anti-alias filters.
 class FilterEngine

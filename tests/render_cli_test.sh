@@ -35,6 +35,9 @@ expect_refusal "needs ID=VALUE" -o "$out" --param MAINFrequency
 expect_refusal "--block needs a number" -o "$out" --block 0
 expect_refusal "--rate needs a number" -o "$out" --rate 100
 expect_refusal "unknown option" -o "$out" --loud
+expect_refusal "unknown preset 'No Such'" -o "$out" --preset "No Such"
+expect_refusal "--preset needs a value" -o "$out" --preset
+expect_refusal "out of range for Drift" -o "$out" --preset "Drift Pad" --param Drift=2
 expect_refusal "cannot read" -o "$out" "$work/in/missing.wav"
 expect_refusal "cannot read" -o "$out" "$work/in/not-audio.wav"
 expect_refusal "cannot write" -o "$work/out/no/such/folder/out.wav" --seconds 0.2
@@ -117,6 +120,16 @@ wav_tool tone "$work/in/tone.wav" 2
 levels=$(wav_tool step-levels "$out" 0.5)
 if [[ $levels != "loud quiet loud quiet" ]]; then
     echo "FAIL: synced render from beat -2 gates '$levels', expected 'loud quiet loud quiet'"
+    failures=$((failures + 1))
+fi
+
+if ! "$render" --list-presets | grep -q "^Quarter Gate "; then
+    echo "FAIL: --list-presets does not list Quarter Gate"
+    failures=$((failures + 1))
+fi
+rm -f "$out"
+if ! "$render" -o "$out" --seconds 0.5 --preset "quarter gate" --param MAINFrequency=0.5 >/dev/null || [[ ! -s $out ]]; then
+    echo "FAIL: a render from a preset failed"
     failures=$((failures + 1))
 fi
 

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../MessagePump.h"
+#include "HostedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +13,6 @@
 
 namespace
 {
-struct HostedParameter
-{
-    const char* name;
-    const char* defaultText;
-};
-
-const HostedParameter expectedParameters[] = {
-    { "PTN Speed", "0.66" },    { "PTN Sync Speed", "1/4" },  { "PTN Shape", "SAWTOOTH" },  { "PTN Pattern 1", "2" },
-    { "PTN Pattern 2", "3" },   { "PTN Width", "1.00" },      { "PTN Env To", "0.50" },     { "ENV Speed", "0.50" },
-    { "ENV Sens", "0.00" },     { "TONE Color", "0.50" },     { "TONE Slope", "6 dB/oct" }, { "MOD Pattern", "0.75" },
-    { "MOD Envelope", "0.25" }, { "MAIN Frequency", "0.50" }, { "MAIN Resonance", "0.25" }, { "INPUT Level", "0.68" },
-    { "OUTPUT Level", "0.68" }, { "PTN 2 Shift", "0" },       { "MAIN Drift", "0.00" },     { "PTN Sync", "Off" },
-    { "PTN 1 Flip", "Off" },    { "PTN 2 Flip", "Off" },      { "ENV Flip", "Off" },        { "MAIN Spectral", "On" },
-};
-
 struct FormatCase
 {
     const char* name;
@@ -45,14 +31,6 @@ struct FormatCase
         (numbersByValue && numeric && juce::approximatelyEqual (actual.getFloatValue(), expected.getFloatValue())))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "host shows '" << actual << "', expected '" << expected << "'";
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
 }
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c)
@@ -120,10 +98,10 @@ TEST_P (HostLoadingTest, ShowsTheParametersInOrderWithDefaultTexts)
 
     // The wrappers add their own bypass after our 24.
     const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)) + 1);
-    for (size_t i = 0; i < std::size (expectedParameters); ++i)
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (kHostedParameters)) + 1);
+    for (size_t i = 0; i < std::size (kHostedParameters); ++i)
     {
-        const auto& expected = expectedParameters[i];
+        const auto& expected = kHostedParameters[i];
         SCOPED_TRACE (expected.name);
         const auto* parameter = findParameter (*instance, expected.name);
         ASSERT_NE (parameter, nullptr);

@@ -2,6 +2,7 @@
 // host, over a WAV file or a built-in loop, and writes the result.
 
 #include "DemoLoop.h"
+#include "FactoryPresets.h"
 #include "RenderOptions.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -161,9 +162,42 @@ int fail (const juce::String& message)
     return 1;
 }
 
+// The compiled-in presets, checked against the processor's parameters.
+juce::String loadFactoryPresets (TalvorineAudioProcessor& processor, std::vector<FactoryPreset>& presets)
+{
+    const auto error = parseFactoryPresets (builtInFactoryPresetSource(), processor.parameters, presets);
+    return error.isEmpty() ? juce::String() : "the built-in presets are damaged: " + error;
+}
+
+int listPresets()
+{
+    TalvorineAudioProcessor processor;
+    std::vector<FactoryPreset> presets;
+    if (const auto error = loadFactoryPresets (processor, presets); error.isNotEmpty())
+        return fail (error);
+    for (const auto& preset : presets)
+        std::cout << preset.name.paddedRight (' ', 20) << preset.notes << "\n";
+    return 0;
+}
+
+juce::String applyPreset (TalvorineAudioProcessor& processor, const juce::String& name)
+{
+    std::vector<FactoryPreset> presets;
+    if (const auto error = loadFactoryPresets (processor, presets); error.isNotEmpty())
+        return error;
+    const auto* preset = findFactoryPreset (presets, name);
+    if (preset == nullptr)
+        return "unknown preset '" + name + "' (see --list-presets for the names)";
+    applyFactoryPreset (processor.parameters, *preset);
+    return {};
+}
+
 int render (const RenderOptions& options)
 {
     TalvorineAudioProcessor processor;
+    if (options.presetName.isNotEmpty())
+        if (const auto error = applyPreset (processor, options.presetName); error.isNotEmpty())
+            return fail (error);
     for (const auto& [id, value] : options.parameterValues)
         if (const auto error = applyParameter (processor, id, value); error.isNotEmpty())
             return fail (error);
@@ -258,6 +292,9 @@ int main (int argc, char** argv)
         std::cout << kRenderUsage;
         return 0;
     }
+
+    if (options.listPresets)
+        return listPresets();
 
     if (options.showInfo)
     {

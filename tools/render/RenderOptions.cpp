@@ -38,6 +38,13 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             options.showHelp = true;
         else if (argument == "--info")
             options.showInfo = true;
+        else if (argument == "--list-presets")
+            options.listPresets = true;
+        else if (argument == "--preset")
+        {
+            if ((error = needsValue (value)).isEmpty())
+                options.presetName = value;
+        }
         else if (argument == "--play")
             options.playing = true;
         else if (argument == "--mono")

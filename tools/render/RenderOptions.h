@@ -11,7 +11,9 @@ struct RenderOptions
 {
     bool showHelp = false;
     bool showInfo = false;
-    juce::File input; // none: the built-in demo loop
+    bool listPresets = false;
+    juce::String presetName; // empty: the parameters' defaults
+    juce::File input;        // none: the built-in demo loop
     juce::File output;
     std::optional<double> sampleRate;
     int blockSize = 512;
@@ -34,6 +36,8 @@ Options:
   -r, --rate HZ         sample rate of the built-in loop (default 44100);
                         an input file keeps its own rate
   -b, --block N         block size handed to the processor, 1 to 65536 (default 512)
+      --preset NAME     start from a factory preset (see --list-presets);
+                        --param settings change it further
   -p, --param ID=VALUE  set a parameter by identifier and plain value, e.g.
                         --param MAINFrequency=0.3 --param PTNShape=4 (repeatable)
       --tempo BPM       host tempo, 1 to 999 (default 120)
@@ -42,6 +46,7 @@ Options:
       --mono            process in mono (a stereo input is mixed down)
       --seconds S       length of the built-in loop, 0.1 to 600 (default 8)
       --info            print the plug-in's identity, parameters and latency
+      --list-presets    print the factory presets' names and what they do
   -h, --help            show this text
 )";
 
