@@ -255,7 +255,7 @@ struct PlayingHead final : juce::AudioPlayHead
         PositionInfo info;
         info.setBpm (kDemoTempo);
         info.setIsPlaying (true);
-        info.setPpqPosition (samples / kHostRate * kDemoTempo / 60.0);
+        info.setPpqPosition (static_cast<double> (samples) / kHostRate * kDemoTempo / 60.0);
         info.setTimeInSamples (samples);
         return info;
     }

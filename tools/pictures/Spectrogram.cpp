@@ -128,7 +128,8 @@ void Spectrogram::drawScale (juce::Graphics& g, juce::Rectangle<int> area)
     g.setFont (juce::FontOptions (ChartStyle::labelHeight));
     for (float db = kBottomDb; db <= kTopDb; db += kScaleStepDb)
     {
-        const auto y = bar.getBottom() - juce::roundToInt ((db - kBottomDb) / (kTopDb - kBottomDb) * bar.getHeight());
+        const auto y = bar.getBottom() - juce::roundToInt ((db - kBottomDb) / (kTopDb - kBottomDb) *
+                                                           static_cast<float> (bar.getHeight()));
         g.drawText (juce::String (juce::roundToInt (db)), juce::Rectangle<int> (bar.getRight() + 4, y - 8, 40, 16),
                     juce::Justification::centredLeft);
     }
