@@ -33,14 +33,16 @@ juce::String Lv2PresetBundle::presetUri (const FactoryPreset& preset)
     return juce::String (JucePlugin_LV2URI) + "/presets/" + slug (preset.name);
 }
 
+juce::String Lv2PresetBundle::presetSubject (const FactoryPreset& preset)
+{
+    return "<" + presetUri (preset) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" JucePlugin_LV2URI "> ;\n";
+}
+
 juce::String Lv2PresetBundle::manifest (const std::vector<Entry>& entries)
 {
     juce::String text (kPrefixes);
     for (const auto& entry : entries)
-        text << "<" << presetUri (*entry.preset) << ">\n"
-             << "    a pset:Preset ;\n"
-             << "    lv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
-             << "    rdfs:seeAlso <presets.ttl> .\n\n";
+        text << presetSubject (*entry.preset) << "    rdfs:seeAlso <presets.ttl> .\n\n";
     return text;
 }
 
@@ -48,10 +50,7 @@ juce::String Lv2PresetBundle::presets (const std::vector<Entry>& entries)
 {
     juce::String text (kPrefixes);
     for (const auto& entry : entries)
-        text << "<" << presetUri (*entry.preset) << ">\n"
-             << "    a pset:Preset ;\n"
-             << "    lv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
-             << "    rdfs:label " << quoted (entry.preset->name) << " ;\n"
+        text << presetSubject (*entry.preset) << "    rdfs:label " << quoted (entry.preset->name) << " ;\n"
              << "    rdfs:comment " << quoted (entry.preset->notes) << " ;\n"
              << "    state:state [\n"
              << "        <" << kStateKey << "> " << quoted (entry.state.toBase64Encoding()) << "\n"

@@ -21,4 +21,8 @@ public:
     static juce::String presetUri (const FactoryPreset& preset);
     static juce::String manifest (const std::vector<Entry>& entries);
     static juce::String presets (const std::vector<Entry>& entries);
+
+private:
+    // The lines that open a preset's description in either file.
+    static juce::String presetSubject (const FactoryPreset& preset);
 };
