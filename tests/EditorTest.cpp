@@ -1,5 +1,5 @@
 #include "MessagePump.h"
-#include "ParameterAccess.h"
+#include "TestHost.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
