@@ -14,7 +14,7 @@
 #include "bench/ThreadSeconds.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
-#include "tests/ParameterAccess.h"
+#include "tests/TestHost.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -6,7 +6,6 @@
 
 void DcBlocker::prepare (float newRate)
 {
-    rate = newRate;
     step = onePoleCoefficient (kCutoffHz, newRate);
 }
 

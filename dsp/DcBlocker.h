@@ -11,7 +11,7 @@ public:
     static constexpr float kCutoffHz = 8.0f;
     static constexpr std::size_t kLanes = 2;
 
-    // Sets the rate; the lanes keep their states.
+    // Sets the coefficient for the rate; the lanes keep their states.
     void prepare (float newRate);
     // Removes the low-passed part from one lane's samples, in place.
     void process (std::size_t lane, float* samples, int numSamples) noexcept;
@@ -19,14 +19,12 @@ public:
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;
 
-    float sampleRate() const noexcept { return rate; }
     float coefficient() const noexcept { return step; }
     float state (std::size_t lane) const noexcept { return states[lane]; }
     // Lets a test put a fault into a lane's state.
     void setStateForTesting (std::size_t lane, float value) noexcept { states[lane] = value; }
 
 private:
-    float rate = 44100.0f;
     float step = 0.0f;
     std::array<float, kLanes> states{};
 };

@@ -11,7 +11,6 @@ float onePoleCoefficient (float cutoffHz, float rate)
 
 void OnePoleFollower::prepare (float newRate, float cutoffHz)
 {
-    rate = newRate;
     coefficient = onePoleCoefficient (cutoffHz, newRate);
 }
 

@@ -28,14 +28,12 @@ inline float smoothInPlace (float state, float coefficient, float* values, int n
     return state;
 }
 
-// A one-pole low-pass state with its rate and coefficient: the meter
-// followers.
+// A one-pole low-pass state with its coefficient: the meter followers.
 struct OnePoleFollower
 {
     void prepare (float newRate, float cutoffHz);
     void recoverNonFiniteState() noexcept;
 
-    float rate = 44100.0f;
     float coefficient = 0.0f;
     float state = 0.0f;
 };

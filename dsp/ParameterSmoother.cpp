@@ -14,8 +14,7 @@ constexpr float kTargetTolerance = 0.0001f;
 
 void ParameterSmoother::prepare (float newRate)
 {
-    rate = newRate;
-    step = onePoleCoefficient (kCutoffHz, rate);
+    step = onePoleCoefficient (kCutoffHz, newRate);
     reset (targetValue);
 }
 

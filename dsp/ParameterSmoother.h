@@ -13,7 +13,7 @@ public:
     static constexpr float kCutoffHz = 5.0f;
     using Ramp = std::array<float, kChunkCapacity>;
 
-    // Sets the rate and jumps to the target.
+    // Sets the coefficient for the rate and jumps to the target.
     void prepare (float rate);
     // Starts a glide towards value. Changes within an inaudible tolerance,
     // and NaN, are dropped.
@@ -31,13 +31,11 @@ public:
     float target() const noexcept { return targetValue; }
     float current() const noexcept { return currentValue; }
     bool isGliding() const noexcept { return active; }
-    float sampleRate() const noexcept { return rate; }
     float coefficient() const noexcept { return step; }
     // Lets a test mark the ramp to see that an idle smoother leaves it alone.
     Ramp& rampForTesting() noexcept { return values; }
 
 private:
-    float rate = 44100.0f;
     float step = 0.0f;
     float targetValue = 0.0f;
     float currentValue = 0.0f;

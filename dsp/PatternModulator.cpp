@@ -160,7 +160,6 @@ void PatternModulator::prepare (float internalRate)
     inverseRate = 1.0f / internalRate;
     rateSmoother.prepare (internalRate);
     widthSmoother.prepare (internalRate);
-    outputSmoothingRate = internalRate;
     outputSmoothingCoefficient = onePoleCoefficient (kOutputSmoothingHz, internalRate);
 }
 

@@ -124,7 +124,6 @@ struct PatternModulator
     const StepPattern* pattern1 = &defaultPattern1;
     StepPattern defaultPattern2{ 1.0f, 1.0f };
     const StepPattern* pattern2 = &defaultPattern2;
-    float outputSmoothingRate = 44100.0f;
     float outputSmoothingCoefficient = 0.0f;
     std::array<float, 2> outputSmoothingState{};
 

@@ -18,11 +18,6 @@ namespace id = ParameterIds;
 
 constexpr float kMeterInputScale = 20.0f;
 
-// Every switch is read this one way.
-bool isOn (float switchValue)
-{
-    return switchValue > 0.5f;
-}
 int itemOf (float choiceValue)
 {
     return static_cast<int> (choiceValue);
@@ -148,10 +143,10 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
     pattern.pattern1 = itemOf (values[id::ptnPattern1Index]);
     pattern.pattern2 = itemOf (values[id::ptnPattern2Index]);
     pattern.shiftItem = itemOf (values[id::ptn2PhaseIndex]);
-    pattern.flip1 = isOn (values[id::ptn1FlipIndex]);
-    pattern.flip2 = isOn (values[id::ptn2FlipIndex]);
+    pattern.flip1 = id::isOn (values[id::ptn1FlipIndex]);
+    pattern.flip2 = id::isOn (values[id::ptn2FlipIndex]);
     pattern.width = values[id::ptnWidthIndex];
-    pattern.sync = isOn (values[id::ptnSyncIndex]);
+    pattern.sync = id::isOn (values[id::ptnSyncIndex]);
     pattern.syncSpeedItem = itemOf (values[id::ptnSyncSpeedIndex]);
     patternModulator.configure (pattern, patternTable);
 
@@ -161,9 +156,9 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
     updateTransport();
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
-    const bool envelopeFlip = isOn (values[id::envFlipIndex]);
+    const bool envelopeFlip = id::isOn (values[id::envFlipIndex]);
     const auto cutoffMode =
-        isOn (values[id::harmonicIndex]) ? CutoffMode::patternMovesCutoff : CutoffMode::patternGatesLevel;
+        id::isOn (values[id::harmonicIndex]) ? CutoffMode::patternMovesCutoff : CutoffMode::patternGatesLevel;
     forEachChunk (numSamples, internalRateFactor,
                   [&] (int start, int hostSamples)
                   { processChunk (buffer, start, hostSamples, channels, envelopeFlip, cutoffMode); });

@@ -1,4 +1,4 @@
-#include "ParameterAccess.h"
+#include "TestHost.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -13,50 +13,6 @@ namespace
 {
 using Smoothed = TalvorineAudioProcessor::Smoothed;
 
-juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double rate, float amplitude = 0.25f)
-{
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (
-                c, i,
-                amplitude * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate)));
-    return buffer;
-}
-
-// Runs a whole signal through the processor in blocks of the given size.
-juce::AudioBuffer<float> renderInBlocks (TalvorineAudioProcessor& processor, const juce::AudioBuffer<float>& input,
-                                         int blockSize)
-{
-    auto output = input;
-    juce::MidiBuffer midi;
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        const int n = std::min (blockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
-        processor.processBlock (block, midi);
-    }
-    return output;
-}
-
-struct FixedPlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! hasPosition)
-            return {};
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setIsPlaying (playing);
-        info.setPpqPosition (beats);
-        return info;
-    }
-
-    bool hasPosition = true;
-    double bpm = 120.0;
-    bool playing = true;
-    double beats = 0.0;
-};
 } // namespace
 
 TEST (BlockDriverTest, ChunksNeverExceedTheCapacity)
@@ -292,7 +248,7 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         SCOPED_TRACE (c.name);
         TalvorineAudioProcessor processor;
         setPlain (processor, ParameterIds::ptnSync, 1.0f);
-        FixedPlayHead head;
+        TestPlayHead head;
         head.hasPosition = c.hasPosition;
         head.playing = c.playing;
         head.bpm = c.bpm;
@@ -390,7 +346,7 @@ TEST (BlockDriverTest, OutputIsFiniteAgainSoonAfterBadInput)
             {
                 SCOPED_TRACE (testing::Message() << burst.name << " at " << rate << " Hz, sync " << sync);
                 TalvorineAudioProcessor processor;
-                FixedPlayHead head;
+                TestPlayHead head;
                 processor.setPlayHead (&head);
                 setPlain (processor, ParameterIds::ptnSync, sync ? 1.0f : 0.0f);
                 setPlain (processor, ParameterIds::inputLevel, 1.0f);

@@ -1,5 +1,5 @@
 #include "MessagePump.h"
-#include "ParameterAccess.h"
+#include "TestHost.h"
 #include "dsp/LookupTable.h"
 #include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"

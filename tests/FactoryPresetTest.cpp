@@ -1,6 +1,6 @@
 #include "DemoLoop.h"
 #include "FactoryPresets.h"
-#include "ParameterAccess.h"
+#include "TestHost.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>

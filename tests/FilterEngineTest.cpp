@@ -1,4 +1,5 @@
 #include "dsp/FilterEngine.h"
+#include "dsp/OnePole.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,8 @@ TEST (FilterEngineTest, OversamplesBelow88200Hz)
         EXPECT_EQ (engine.ladderRateFactor(), c.factor) << c.rate;
         EXPECT_EQ (engine.oversampledRate(), c.oversampled) << c.rate;
         EXPECT_EQ (engine.inverseOversampledRate(), 1.0f / c.oversampled) << c.rate;
-        EXPECT_EQ (engine.feedback().sampleRate(), c.oversampled) << c.rate;
+        EXPECT_EQ (engine.feedback().coefficient(), onePoleCoefficient (ParameterSmoother::kCutoffHz, c.oversampled))
+            << c.rate;
     }
 }
 

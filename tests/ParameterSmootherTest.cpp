@@ -39,7 +39,6 @@ TEST (ParameterSmootherTest, ConstructedSmootherIsIdleAtZero)
     ParameterSmoother smoother;
     EXPECT_FALSE (smoother.isGliding());
     EXPECT_EQ (smoother.coefficient(), 0.0f);
-    EXPECT_EQ (smoother.sampleRate(), 44100.0f);
     EXPECT_EQ (ParameterSmoother::kCutoffHz, 5.0f);
     EXPECT_TRUE (rampIsEverywhere (smoother, 0.0f));
 }

@@ -1,3 +1,4 @@
+#include "dsp/OnePole.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -144,18 +145,14 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         const float internalRate = processor.getInternalRate();
 
         for (const auto& follower : processor.levelFollowers)
-        {
             EXPECT_NEAR (follower.coefficient, c.level, 0.0000005f);
-            EXPECT_EQ (follower.rate, internalRate);
-        }
         EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
-        EXPECT_EQ (processor.dcBlocker.sampleRate(), internalRate);
         EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
-        EXPECT_EQ (processor.patternModulator.outputSmoothingRate, internalRate);
         EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
         using Smoothed = TalvorineAudioProcessor::Smoothed;
-        EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).sampleRate(), internalRate);
-        EXPECT_EQ (processor.smoother (Smoothed::driftScale).sampleRate(), internalRate);
+        const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
+        EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
+        EXPECT_EQ (processor.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
 
         const auto& envelope = processor.envelopeFollower;
         EXPECT_EQ (envelope.inputGain, 16.0f);
@@ -172,7 +169,8 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
             EXPECT_EQ (ladder.outputScale, 1.0f);
             EXPECT_EQ (ladder.bias, 0.001f);
             EXPECT_EQ (ladder.biasOffset, static_cast<float> (std::tanh (0.001)));
-            EXPECT_EQ (engine.feedback().sampleRate(), engine.oversampledRate());
+            EXPECT_EQ (engine.feedback().coefficient(),
+                       onePoleCoefficient (ParameterSmoother::kCutoffHz, engine.oversampledRate()));
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "ParameterAccess.h"
+#include "TestHost.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "processor/Utf8Check.h"

@@ -6,6 +6,7 @@
 #include "AllocationWatch.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
+#include "tests/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 
 namespace
 {
-struct SwitchingPlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (128.0);
-        info.setIsPlaying (playing);
-        info.setPpqPosition (beats);
-        return info;
-    }
-
-    bool playing = false;
-    double beats = 0.0;
-};
-
 // Moves every control to a random legal value, as automation would.
 void moveEveryParameter (TalvorineAudioProcessor& processor, juce::Random& random)
 {
@@ -43,7 +29,8 @@ AllocationCounts runScenario (int numChannels, int blockSize, int blocks)
     TalvorineAudioProcessor processor;
     const auto layout = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     processor.setBusesLayout ({ { layout }, { layout } });
-    SwitchingPlayHead playHead;
+    TestPlayHead playHead;
+    playHead.bpm = 128.0;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (44100.0, blockSize);
 
