@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -43,12 +42,7 @@ class HostLoadingTest : public testing::TestWithParam<FormatCase>
 protected:
     void SetUp() override
     {
-        // The LV2 host also scans ~/.lv2, where an installed copy of the
-        // plug-in would shadow the build under test.
-        const auto home =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("talvorine-host-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        useTemporaryHome ("talvorine-host-home");
         format = GetParam().makeFormat();
         format->findAllTypesForFile (descriptions, GetParam().bundle);
         ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;

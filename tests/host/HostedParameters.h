@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <iterator>
 
 // The 24 parameters as a host sees them, in host order: identifier, display
@@ -50,4 +51,14 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& 
         if (parameter->getName (64) == name)
             return parameter;
     return nullptr;
+}
+
+// Points HOME at a fresh folder of the temporary directory: the LV2 host
+// also scans ~/.lv2, where installed copies of the plug-in or its presets
+// would shadow the build under test.
+inline void useTemporaryHome (const char* folderName)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (folderName);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 
 namespace
@@ -77,12 +76,7 @@ class PresetLoadingTest : public testing::Test
 protected:
     void SetUp() override
     {
-        // Installed copies of the plug-in or its presets in ~/.lv2 would
-        // shadow the build under test.
-        const auto home =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("talvorine-preset-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        useTemporaryHome ("talvorine-preset-home");
         ASSERT_GE (presets.size(), 12u);
     }
 
