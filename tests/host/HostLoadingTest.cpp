@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 struct FormatCase
@@ -254,10 +253,11 @@ TEST_P (HostLoadingTest, BypassedOutputIsTheInputDelayedByTheLatency)
             juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 256);
             instance->processBlockBypassed (block, midi);
         }
-        // The first block may still fade out of the effect's sound.
+        // Bypassed from the first block after preparing: nothing to fade out of.
         for (int c = 0; c < 2; ++c)
-            for (int i = 256; i < output.getNumSamples(); ++i)
-                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << c << ", " << i;
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency))
+                    << c << ", " << i;
     }
 }
 
