@@ -29,6 +29,5 @@ void DcBlocker::reset() noexcept
 void DcBlocker::recoverNonFiniteState() noexcept
 {
     for (auto& state : states)
-        if (! std::isfinite (state))
-            state = 0.0f;
+        zeroIfNonFinite (state);
 }

@@ -1,6 +1,7 @@
 #include "dsp/EnvelopeFollower.h"
 
 #include "dsp/LookupTable.h"
+#include "dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,5 @@ void EnvelopeFollower::reset() noexcept
 
 void EnvelopeFollower::recoverNonFiniteState() noexcept
 {
-    if (! std::isfinite (state))
-        reset();
+    zeroIfNonFinite (state);
 }

@@ -16,6 +16,5 @@ void OnePoleFollower::prepare (float newRate, float cutoffHz)
 
 void OnePoleFollower::recoverNonFiniteState() noexcept
 {
-    if (! std::isfinite (state))
-        state = 0.0f;
+    zeroIfNonFinite (state);
 }

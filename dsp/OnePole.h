@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // 2 pi as the single-precision constant every coefficient is computed with.
 inline constexpr float kTwoPi = 6.2831855f;
 
@@ -14,6 +16,13 @@ float onePoleCoefficient (float cutoffHz, float rate);
 template <typename Value> inline Value onePoleStep (Value state, Value x, Value coefficient) noexcept
 {
     return state + (x - state) * coefficient;
+}
+
+// A filter state that a fault made non-finite goes back to silence.
+inline void zeroIfNonFinite (float& state) noexcept
+{
+    if (! std::isfinite (state))
+        state = 0.0f;
 }
 
 // Runs a one-pole low-pass over values in place, starting from state, and

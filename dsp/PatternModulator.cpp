@@ -52,9 +52,8 @@ double withinPatternCycle (double phase) noexcept
 }
 } // namespace
 
-StepPosition stepPositionOf (float stepPhase) noexcept
+StepPosition stepPositionOf (float x) noexcept
 {
-    const float x = stepPhase;
     // fmod (fmod (x, 1) + 1, 1) without the library calls: the inner fmod is
     // x - trunc (x), and the sum lies in 0..2, where the outer one is a
     // subtraction. Both are exact, so the position is the same to the bit.
@@ -268,9 +267,6 @@ void PatternModulator::smoothOutputs (float* output1, float* output2, int numSam
 
 void PatternModulator::recoverNonFiniteState() noexcept
 {
-    if (! std::isfinite (phase))
-        phase = 0.0;
     for (auto& state : outputSmoothingState)
-        if (! std::isfinite (state))
-            state = 0.0f;
+        zeroIfNonFinite (state);
 }

@@ -24,7 +24,7 @@ struct StepPosition
     std::int32_t step;
     float position;
 };
-StepPosition stepPositionOf (float stepPhase) noexcept;
+StepPosition stepPositionOf (float x) noexcept;
 
 inline float positionInStep (float stepPhase) noexcept
 {
@@ -107,8 +107,8 @@ struct PatternModulator
     void render (const float* phases, float* output1, float* output2, int numSamples);
     // The 200 Hz one-pole on both outputs, in place.
     void smoothOutputs (float* output1, float* output2, int numSamples);
-    // Returns the clock and the output smoothing to their prepared values
-    // where they are no longer finite; finite state is left alone.
+    // Returns the output smoothing to its prepared value where it is no
+    // longer finite; advance already restarts a clock that is.
     void recoverNonFiniteState() noexcept;
 
     float inverseRate = 1.0f / 44100.0f;

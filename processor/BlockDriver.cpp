@@ -79,9 +79,7 @@ void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     runSignalPath (buffer);
 
-    if (fadeLength > 0)
-        for (int c = 0; c < channels; ++c)
-            crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+    fadeFromSource (buffer, channels, fadeLength);
     lastBlock = BlockKind::active;
 }
 
@@ -107,10 +105,14 @@ void TalvorineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
     for (int c = channels; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 
-    if (fadeLength > 0)
-        for (int c = 0; c < channels; ++c)
-            crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+    fadeFromSource (buffer, channels, fadeLength);
     lastBlock = BlockKind::bypassed;
+}
+
+void TalvorineAudioProcessor::fadeFromSource (juce::AudioBuffer<float>& buffer, int channels, int fadeLength) noexcept
+{
+    for (int c = 0; c < channels && fadeLength > 0; ++c)
+        crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
 }
 
 void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)

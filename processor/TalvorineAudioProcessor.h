@@ -109,6 +109,9 @@ private:
     // The effect itself, in place, for both processBlock and the fade into
     // bypass.
     void runSignalPath (juce::AudioBuffer<float>& buffer);
+    // Crossfades the first fadeLength samples of each channel from
+    // fadeSource into what the buffer holds.
+    void fadeFromSource (juce::AudioBuffer<float>& buffer, int channels, int fadeLength) noexcept;
     // Returns any stage whose state a fault made non-finite to its prepared
     // state, so that one bad block never silences the instance for good.
     void recoverNonFiniteState() noexcept;
