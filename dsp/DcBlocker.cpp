@@ -9,16 +9,20 @@ void DcBlocker::prepare (float newRate)
     step = onePoleCoefficient (kCutoffHz, newRate);
 }
 
-void DcBlocker::process (std::size_t lane, float* samples, int numSamples) noexcept
+void DcBlocker::process (float* left, float* right, int numSamples) noexcept
 {
-    float state = states[lane];
+    // Both lanes in one loop, so that one lane's step runs while the other
+    // waits for its last result.
+    auto [leftState, rightState] = states;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = samples[i];
-        state = onePoleStep (state, x, step);
-        samples[i] = x - state;
+        const float l = left[i], r = right[i];
+        leftState = onePoleStep (leftState, l, step);
+        rightState = onePoleStep (rightState, r, step);
+        left[i] = l - leftState;
+        right[i] = r - rightState;
     }
-    states[lane] = state;
+    states = { leftState, rightState };
 }
 
 void DcBlocker::reset() noexcept

@@ -13,8 +13,8 @@ public:
 
     // Sets the coefficient for the rate; the lanes keep their states.
     void prepare (float newRate);
-    // Removes the low-passed part from one lane's samples, in place.
-    void process (std::size_t lane, float* samples, int numSamples) noexcept;
+    // Removes the low-passed part from both lanes' samples, in place.
+    void process (float* left, float* right, int numSamples) noexcept;
     void reset() noexcept;
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;

@@ -1,10 +1,9 @@
 #pragma once
 
-// The filter engine's signal path for one chunk, written once for any number
-// of engines side by side: MonoLanes runs one engine in plain floats and
-// doubles with the library tanh (the reference), StereoLanes runs two engines
-// in the lanes of one register each. Every step is the same IEEE operation in
-// the same order in both, so they differ only by the tanh.
+// The filter engine's reference signal path for one chunk: one engine in
+// plain floats and doubles with the library tanh, solving the ladder with the
+// divisions of its exact zero-delay solution. The stereo kernel
+// (dsp/StereoKernel.h) is measured against it.
 //
 // The chunk is raised to the oversampled rate in one buffer, which each stage
 // rewrites in place: the interpolation filter's sections one after the other,
@@ -41,50 +40,6 @@ struct MonoLanes
     {
         for (std::size_t stage = 0; stage < 4; ++stage)
             states[stage] = update (outputs[stage], states[stage]);
-    }
-};
-
-// Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4; left and
-// right in the two lanes of every Double2.
-struct StereoLanes
-{
-    static constexpr std::size_t count = 2;
-    using Real = Float4;
-    using Wide = Double2;
-
-    template <typename PerChannel> static Real real (PerChannel value) noexcept
-    {
-        const float left = value (0), right = value (1);
-        return Float4::set (left, right, left, right);
-    }
-    template <typename PerChannel> static Wide wide (PerChannel value) noexcept
-    {
-        return Double2::set (value (0), value (1));
-    }
-    template <typename Value, typename PerChannel> static void store (Value value, PerChannel write) noexcept
-    {
-        write (0, value.lane (0));
-        write (1, value.lane (1));
-    }
-    static Wide widen (Real value) noexcept { return widenLow (value); }
-    static Real narrow (Wide value) noexcept { return narrowTwice (value); }
-
-    static Real tanh (Real value) noexcept { return fastTanh (value); }
-
-    // Both channels' four stages fill two registers (stages 1 and 2, then 3
-    // and 4), so two passes of the update serve all eight states. The
-    // per-channel constants it uses repeat in lanes 2 and 3, so they apply
-    // unchanged to the second stage of each pair.
-    template <typename Update>
-    static void updateStates (std::array<Real, 4>& states, const std::array<Real, 4>& outputs, Update update) noexcept
-    {
-        for (std::size_t stage = 0; stage < 4; stage += 2)
-        {
-            const Float4 updated =
-                update (lowHalves (outputs[stage], outputs[stage + 1]), lowHalves (states[stage], states[stage + 1]));
-            states[stage] = lowHalfTwice (updated);
-            states[stage + 1] = highHalfTwice (updated);
-        }
     }
 };
 
@@ -157,6 +112,84 @@ template <typename Lanes> struct SectionPasses
     }
 };
 
+// The ladder's feedback and response weights for each input sample of a
+// chunk, with every engine's channel in its lanes.
+template <typename Lanes> struct LadderControls
+{
+    using Real = typename Lanes::Real;
+    using Engines = std::array<FilterEngine*, Lanes::count>;
+    template <typename T> using PerChannel = std::array<T, Lanes::count>;
+
+    // Read from the ramps while any glide runs.
+    struct Gliding
+    {
+        Real feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
+        Real weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
+        static Real read (const PerChannel<const float*>& ramps, std::size_t i) noexcept
+        {
+            return Lanes::real ([&] (std::size_t c) { return ramps[c][i]; });
+        }
+
+        PerChannel<const float*> feedbackRamps;
+        std::array<PerChannel<const float*>, kNumResponseWeights> weightRamps;
+    };
+
+    // Constants that the compiler keeps out of the loop.
+    struct Steady
+    {
+        Real feedback (std::size_t) const noexcept { return k; }
+        Real weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
+
+        Real k;
+        std::array<Real, kNumResponseWeights> w;
+    };
+
+    // Calls run (controls, unitGains) with Gliding or Steady controls and
+    // std::true_type where every engine's drive and output scale are 1:
+    // multiplying by them changes nothing, so the usual saturation can run
+    // without them.
+    template <typename Run> static void select (const Engines& engines, Run run) noexcept
+    {
+        const std::equal_to<float> same;
+        bool unitGains = true;
+        for (const auto* engine : engines)
+            unitGains = unitGains && same (engine->drive, 1.0f) && same (engine->outputScale, 1.0f);
+        if (unitGains)
+            selectControls (engines, [&] (const auto& controls) { run (controls, std::true_type{}); });
+        else
+            selectControls (engines, [&] (const auto& controls) { run (controls, std::false_type{}); });
+    }
+
+private:
+    template <typename Run> static void selectControls (const Engines& engines, Run run) noexcept
+    {
+        bool gliding = false;
+        Gliding ramps{};
+        for (std::size_t c = 0; c < Lanes::count; ++c)
+        {
+            const auto& engine = *engines[c];
+            gliding = gliding || ! engine.feedbackSmoother.isSteady();
+            ramps.feedbackRamps[c] = engine.feedbackSmoother.ramp().data();
+            for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            {
+                gliding = gliding || ! engine.weightSmoothers[w].isSteady();
+                ramps.weightRamps[w][c] = engine.weightSmoothers[w].ramp().data();
+            }
+        }
+
+        if (gliding)
+        {
+            run (ramps);
+            return;
+        }
+        // Steady ramps hold one value throughout.
+        Steady steady{ ramps.feedback (0), {} };
+        for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            steady.w[w] = ramps.weight (w, 0);
+        run (steady);
+    }
+};
+
 template <typename Lanes, typename Cascade = SectionPasses<Lanes>> class LadderKernel
 {
 public:
@@ -202,73 +235,12 @@ private:
         }
     }
 
-    // Per-sample feedback and weights: read from the ramps while any glide
-    // runs, otherwise constants that the compiler keeps out of the loop.
-    struct GlidingControls
-    {
-        Real feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
-        Real weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
-        static Real read (const PerChannel<const float*>& ramps, std::size_t i) noexcept
-        {
-            return Lanes::real ([&] (std::size_t c) { return ramps[c][i]; });
-        }
-
-        PerChannel<const float*> feedbackRamps;
-        std::array<PerChannel<const float*>, kNumResponseWeights> weightRamps;
-    };
-
-    struct SteadyControls
-    {
-        Real feedback (std::size_t) const noexcept { return k; }
-        Real weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
-
-        Real k;
-        std::array<Real, kNumResponseWeights> w;
-    };
-
     static void runLadder (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
                            std::size_t factor, Wide* buffer) noexcept
     {
-        bool gliding = false;
-        GlidingControls ramps{};
-        for (std::size_t c = 0; c < Lanes::count; ++c)
-        {
-            const auto& engine = *engines[c];
-            gliding = gliding || ! engine.feedbackSmoother.isSteady();
-            ramps.feedbackRamps[c] = engine.feedbackSmoother.ramp().data();
-            for (std::size_t w = 0; w < kNumResponseWeights; ++w)
-            {
-                gliding = gliding || ! engine.weightSmoothers[w].isSteady();
-                ramps.weightRamps[w][c] = engine.weightSmoothers[w].ramp().data();
-            }
-        }
-
-        if (gliding)
-        {
-            runLadderWith (engines, cutoffs, n, factor, buffer, ramps);
-            return;
-        }
-        // Steady ramps hold one value throughout.
-        SteadyControls steady{ ramps.feedback (0), {} };
-        for (std::size_t w = 0; w < kNumResponseWeights; ++w)
-            steady.w[w] = ramps.weight (w, 0);
-        runLadderWith (engines, cutoffs, n, factor, buffer, steady);
-    }
-
-    // Multiplying by a drive and output scale of 1 changes nothing, so the
-    // usual saturation runs without them.
-    template <typename Controls>
-    static void runLadderWith (const Engines& engines, const PerChannel<const float*>& cutoffs, std::size_t n,
-                               std::size_t factor, Wide* buffer, const Controls& controls) noexcept
-    {
-        const std::equal_to<float> same;
-        bool unitGains = true;
-        for (const auto* engine : engines)
-            unitGains = unitGains && same (engine->drive, 1.0f) && same (engine->outputScale, 1.0f);
-        if (unitGains)
-            runLadder<true> (engines, cutoffs, n, factor, buffer, controls);
-        else
-            runLadder<false> (engines, cutoffs, n, factor, buffer, controls);
+        LadderControls<Lanes>::select (
+            engines, [&] (const auto& controls, auto unitGains)
+            { runLadder<decltype (unitGains)::value> (engines, cutoffs, n, factor, buffer, controls); });
     }
 
     template <bool unitGains, typename Controls>

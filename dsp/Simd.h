@@ -200,3 +200,33 @@ inline Float4 narrowTwice (Double2 a) noexcept
 }
 
 #endif
+
+// Two Double2 side by side: the portable form of Double4 (dsp/SimdAvx.h),
+// with the same arithmetic lane by lane.
+struct DoublePair
+{
+    Double2 first, second;
+
+    static DoublePair join (Double2 a, Double2 b) noexcept { return { a, b }; }
+};
+
+inline DoublePair operator+ (DoublePair a, DoublePair b) noexcept
+{
+    return { a.first + b.first, a.second + b.second };
+}
+inline DoublePair operator- (DoublePair a, DoublePair b) noexcept
+{
+    return { a.first - b.first, a.second - b.second };
+}
+inline DoublePair operator* (DoublePair a, DoublePair b) noexcept
+{
+    return { a.first * b.first, a.second * b.second };
+}
+inline Double2 firstOf (DoublePair a) noexcept
+{
+    return a.first;
+}
+inline Double2 secondOf (DoublePair a) noexcept
+{
+    return a.second;
+}

@@ -1,39 +1,30 @@
 #include "dsp/StereoFilter.h"
 
-#include "dsp/LadderKernel.h"
+#include "dsp/StereoKernel.h"
 
 #if TALVORINE_SSE2 && defined(__GNUC__) && ! defined(__AVX__)
 #define TALVORINE_AVX_DISPATCH 1
-#include "dsp/WavefrontCascade.h"
+#include "dsp/SimdAvx.h"
 #else
 #define TALVORINE_AVX_DISPATCH 0
 #endif
 
 namespace
 {
-template <typename Cascade>
-void runKernelWith (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
-                    const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
-{
-    LadderKernel<StereoLanes, Cascade>::process ({ &left, &right }, { leftSamples, rightSamples },
-                                                 { leftSamples, rightSamples }, { leftCutoffs, rightCutoffs },
-                                                 numSamples, buffer);
-}
-
-constexpr StereoFilter::Kernel runKernel = runKernelWith<SectionPasses<StereoLanes>>;
+constexpr StereoFilter::Kernel runKernel = StereoKernel<DoublePair>::process;
 
 #if TALVORINE_AVX_DISPATCH
 // The same kernel with everything inlined and encoded with AVX's
 // three-operand instructions, which spares the register copies of SSE2, and
-// the cascades two sections to a 256-bit register. Without FMA the
+// both anti-alias filters in one 256-bit register. Without FMA the
 // arithmetic, and so the sound, is identical.
 __attribute__ ((target ("avx"), flatten)) void runKernelAvx (FilterEngine& left, FilterEngine& right,
                                                              float* leftSamples, float* rightSamples,
                                                              const float* leftCutoffs, const float* rightCutoffs,
                                                              int numSamples, Double2* buffer) noexcept
 {
-    runKernelWith<WavefrontCascade> (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
-                                     buffer);
+    StereoKernel<Double4>::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
+                                    buffer);
 }
 #endif
 } // namespace
@@ -98,6 +89,7 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
                        left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
                        left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
+                       StereoKernel<DoublePair>::fits (left) &&
                        chunkBuffer.size() >= static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor();
     if (! alike)
     {

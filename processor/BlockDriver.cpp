@@ -256,8 +256,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
 
-    for (size_t c = 0; c < 2; ++c)
-        dcBlocker.process (c, s.lanes[c].data(), n);
+    dcBlocker.process (lane0.data(), lane1.data(), n);
 
     applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
     applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);

@@ -1,0 +1,354 @@
+#pragma once
+
+// The stereo filter's signal path for one chunk: left and right in the lanes
+// of one register, and one loop over the oversampled chunk that runs, for
+// each sub-sample t, the ladder on t - 1 and both anti-alias filters side by
+// side, the interpolation filter on t and the decimation filter on t - 2.
+// The ladder's feedback makes each of its sub-samples wait for the one
+// before, while the filters wait only for their own states, so their
+// arithmetic fills that time.
+//
+// The ladder solves the same four zero-delay stages as the reference
+// (dsp/LadderKernel.h), rearranged so that its feedback loop is short: the
+// reciprocals of (1 + g) and of the feedback's determinant are taken once per
+// input sample, and each stage output is y = c + d * u1, where c comes from
+// the old states and d once per input sample, so that all four follow the
+// ladder input u1 in one step. The result differs from the reference by
+// rounding and by fastTanh alone.
+
+#include "dsp/FastTanh.h"
+#include "dsp/FilterEngine.h"
+#include "dsp/LadderKernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+// Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4.
+struct StereoLanes
+{
+    static constexpr std::size_t count = 2;
+    using Real = Float4;
+
+    template <typename PerChannel> static Real real (PerChannel value) noexcept
+    {
+        const float left = value (0), right = value (1);
+        return Float4::set (left, right, left, right);
+    }
+};
+
+// Pair holds the interpolation filter's left and right in its first half and
+// the decimation filter's in its second: Double4 with AVX, else DoublePair.
+template <typename Pair> class StereoKernel
+{
+public:
+    using Engines = std::array<FilterEngine*, 2>;
+    using Real = Float4;
+
+    // Whether an engine's anti-alias filters fit the kernel: the elliptic
+    // designs have one section at 88.2 kHz and above, six or seven below.
+    static bool fits (const FilterEngine& engine) noexcept
+    {
+        const std::size_t sections = engine.interpolationFilter().sections.size();
+        return (sections == 1 || sections == 6 || sections == 7) &&
+               sections == engine.decimationFilter().sections.size();
+    }
+
+    // Filters numSamples samples of both channels in place after the
+    // engines' smoothers have produced their ramps. Both engines share one
+    // rate and fit; buffer holds numSamples * ladderRateFactor values.
+    static void process (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
+                         const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        const Engines engines{ &left, &right };
+        const auto n = static_cast<std::size_t> (numSamples);
+        const std::size_t factor = left.ladderFactor;
+
+        // Zero stuffing: the first sub-sample of each input sample carries
+        // it, raised by the factor to keep the pass-band level.
+        const Real gain = Real::splat (static_cast<float> (factor));
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            buffer[i * factor] = widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f));
+            std::fill (buffer + i * factor + 1, buffer + (i + 1) * factor, Double2{});
+        }
+
+        const auto filter = [&] (auto sections)
+        {
+            AntiAliasFilters<decltype (sections)::value> filters (engines);
+            LadderControls<StereoLanes>::select (
+                engines,
+                [&] (const auto& controls, auto unitGains)
+                {
+                    Ladder<decltype (unitGains)::value, std::decay_t<decltype (controls)>> ladder (
+                        engines, { leftCutoffs, rightCutoffs }, controls);
+                    run (filters, ladder, buffer, n * factor);
+                    ladder.storeStates (engines);
+                });
+            filters.storeStates (engines);
+        };
+        // A fixed number of sections lets the compiler lay the cascade out
+        // without a loop.
+        switch (left.interpolationFilter().sections.size())
+        {
+        case 1:
+            filter (std::integral_constant<std::size_t, 1>{});
+            break;
+        case 6:
+            filter (std::integral_constant<std::size_t, 6>{});
+            break;
+        default:
+            filter (std::integral_constant<std::size_t, 7>{});
+            break;
+        }
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const Real out = narrowTwice (buffer[i * factor]);
+            leftSamples[i] = out.lane (0);
+            rightSamples[i] = out.lane (1);
+        }
+    }
+
+private:
+    // Both channels of both anti-alias filters, section by section.
+    template <std::size_t count> class AntiAliasFilters
+    {
+    public:
+        explicit AntiAliasFilters (const Engines& engines) noexcept
+        {
+            for (std::size_t s = 0; s < count; ++s)
+            {
+                const auto field = [&] (double Biquad<double>::*member)
+                {
+                    const auto channels = [&] (AntiAliasFilter FilterEngine::*filter) {
+                        return Double2::set ((engines[0]->*filter).sections[s].*member,
+                                             (engines[1]->*filter).sections[s].*member);
+                    };
+                    return Pair::join (channels (&FilterEngine::interpolator), channels (&FilterEngine::decimator));
+                };
+                sections[s] = { field (&Biquad<double>::b0), field (&Biquad<double>::b1), field (&Biquad<double>::b2),
+                                field (&Biquad<double>::a1), field (&Biquad<double>::a2), field (&Biquad<double>::z1),
+                                field (&Biquad<double>::z2) };
+            }
+        }
+
+        Pair step (Pair u) noexcept
+        {
+            for (std::size_t s = 0; s < count; ++s)
+                u = sections[s].step (u);
+            return u;
+        }
+
+        // One filter alone; the other one's states stay.
+        Double2 interpolate (Double2 u) noexcept { return stepOne<true> (u); }
+        Double2 decimate (Double2 u) noexcept { return stepOne<false> (u); }
+
+        void storeStates (const Engines& engines) const noexcept
+        {
+            for (std::size_t s = 0; s < count; ++s)
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    const auto store = [&] (AntiAliasFilter FilterEngine::*filter, Double2 z1, Double2 z2)
+                    {
+                        auto& section = (engines[c]->*filter).sections[s];
+                        section.z1 = z1.lane (static_cast<int> (c));
+                        section.z2 = z2.lane (static_cast<int> (c));
+                    };
+                    store (&FilterEngine::interpolator, firstOf (sections[s].z1), firstOf (sections[s].z2));
+                    store (&FilterEngine::decimator, secondOf (sections[s].z1), secondOf (sections[s].z2));
+                }
+        }
+
+    private:
+        template <bool interpolation> Double2 stepOne (Double2 u) noexcept
+        {
+            const auto half = [] (Pair value) { return interpolation ? firstOf (value) : secondOf (value); };
+            const auto withHalf = [] (Pair value, Double2 part)
+            { return interpolation ? Pair::join (part, secondOf (value)) : Pair::join (firstOf (value), part); };
+            for (std::size_t s = 0; s < count; ++s)
+            {
+                auto& pair = sections[s];
+                Biquad<Double2> section{ half (pair.b0), half (pair.b1), half (pair.b2), half (pair.a1),
+                                         half (pair.a2), half (pair.z1), half (pair.z2) };
+                u = section.step (u);
+                pair.z1 = withHalf (pair.z1, section.z1);
+                pair.z2 = withHalf (pair.z2, section.z2);
+            }
+            return u;
+        }
+
+        std::array<Biquad<Pair>, count> sections{};
+    };
+
+    // The ladder with both channels' states in two registers, stages 1 and 2
+    // in one, 3 and 4 in the other. Per input sample everything the states
+    // and the input do to the next saturation's arguments is gathered in one
+    // matrix, so the feedback loop per sub-sample is the tanh, one multiply
+    // and an adder tree; the stage outputs follow from the arguments.
+    template <bool unitGains, typename Controls> class Ladder
+    {
+    public:
+        Ladder (const Engines& engines, const std::array<const float*, 2>& cutoffChannels,
+                const Controls& ladderControls) noexcept :
+            cutoffs (cutoffChannels),
+            controls (ladderControls), factor (engines[0]->ladderFactor),
+            gScale (perChannel (engines, &FilterEngine::inverseLadderRate)),
+            drive (perChannel (engines, &FilterEngine::drive)),
+            outputScale (perChannel (engines, &FilterEngine::outputScale)),
+            bias (perChannel (engines, &FilterEngine::bias)),
+            biasOffset (perChannel (engines, &FilterEngine::biasOffset))
+        {
+            for (std::size_t stage = 0; stage < 4; ++stage)
+                s[stage] = StereoLanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; });
+            s12 = lowHalves (s[0], s[1]);
+            s34 = lowHalves (s[2], s[3]);
+            if constexpr (! unitGains)
+                inverseDrive = Real::splat (1.0f) / drive;
+        }
+
+        // One sub-sample in place; the first of an input sample's sub-samples
+        // takes its coefficients.
+        void step (Double2& value) noexcept
+        {
+            if (subSample == 0)
+                takeCoefficients();
+            if (++subSample == factor)
+            {
+                subSample = 0;
+                ++sample;
+            }
+
+            const Real x = narrowTwice (value);
+            const auto arguments = [&] (const std::array<Real, 4>& column, Real fromInput)
+            { return ((column[0] * s[0] + column[1] * s[1]) + (column[2] * s[2] + column[3] * s[3])) + fromInput; };
+            const Real z12 = arguments (toStages12, inputToStages12 * x + bias);
+            const Real z34 = arguments (toStages34, inputToStages34 * x + bias);
+            // Each stage's output is y = ((z - bias) / drive + s) / 2.
+            const auto twiceOutputs = [&] (Real z, Real states)
+            { return unitGains ? (z - bias) + states : (z - bias) * inverseDrive + states; };
+            const Real weighted = halfWeights12 * twiceOutputs (z12, s12) + halfWeights34 * twiceOutputs (z34, s34);
+            const Real out = inputWeight * x + (weighted + highHalfTwice (weighted));
+
+            const auto saturate = [&] (Real z)
+            {
+                const Real saturated = fastTanh (z) - biasOffset;
+                return unitGains ? saturated : outputScale * saturated;
+            };
+            s12 = saturate (z12);
+            s34 = saturate (z34);
+            s = { lowHalfTwice (s12), highHalfTwice (s12), lowHalfTwice (s34), highHalfTwice (s34) };
+
+            value = widenLow (out);
+        }
+
+        void storeStates (const Engines& engines) const noexcept
+        {
+            for (std::size_t stage = 0; stage < 4; ++stage)
+                for (std::size_t c = 0; c < 2; ++c)
+                    engines[c]->stageState[stage] = s[stage].lane (static_cast<int> (c));
+        }
+
+    private:
+        static Real perChannel (const Engines& engines, float FilterEngine::*field) noexcept
+        {
+            return StereoLanes::real ([&] (std::size_t c) { return engines[c]->*field; });
+        }
+
+        // With r = 1 / (1 + g) and p = -g r, stage n's output is
+        // y_n = sum over m <= n of r p^(n-m) s_m, plus p^(n+1) u1 from the
+        // ladder input u1 = x - k y_4, which solved for u1 is
+        // e (x - k sum_m r p^(3-m) s_m) with e = 1 / (1 + k p^4). The
+        // saturation's argument is drive (2 y_n - s_n) + bias.
+        void takeCoefficients() noexcept
+        {
+            const auto constant = [] (float value) { return Real::splat (value); };
+            const Real zero = constant (0.0f), one = constant (1.0f);
+            const Real g =
+                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kPi)) * gScale;
+            const Real k = controls.feedback (sample);
+
+            const Real r = one / (one + g);
+            const Real p = zero - g * r;
+            const std::array<Real, 4> pPowers{ p, p * p, (p * p) * p, (p * p) * (p * p) };
+            const Real e = one / (one + k * pPowers[3]);
+            // r p^(3-m): what state m gives the fourth stage.
+            const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
+
+            // drive (2 y_n - s_n) = sum_m (drive (2 r p^(n-m) - [n = m]) - 2 drive p^(n+1) e k r p^(3-m)) s_m
+            //                      + 2 drive p^(n+1) e x.
+            const auto driven = [&] (Real value) { return unitGains ? value : drive * value; };
+            std::array<Real, 4> fromInput;
+            for (std::size_t n = 0; n < 4; ++n)
+                fromInput[n] = driven ((pPowers[n] + pPowers[n]) * e);
+            const Real direct = driven ((r + r) - one);
+            const std::array<Real, 3> chained{ driven ((r + r) * pPowers[0]), driven ((r + r) * pPowers[1]),
+                                               driven ((r + r) * pPowers[2]) };
+            const std::array<Real, 4> ownColumns12{ lowHalves (direct, chained[0]), lowHalves (zero, direct), zero,
+                                                    zero };
+            const std::array<Real, 4> ownColumns34{ lowHalves (chained[1], chained[2]),
+                                                    lowHalves (chained[0], chained[1]), ownColumns12[0],
+                                                    ownColumns12[1] };
+            const Real feedback12 = lowHalves (fromInput[0], fromInput[1]) * k;
+            const Real feedback34 = lowHalves (fromInput[2], fromInput[3]) * k;
+            for (std::size_t m = 0; m < 4; ++m)
+            {
+                toStages12[m] = ownColumns12[m] - feedback12 * toFourth[m];
+                toStages34[m] = ownColumns34[m] - feedback34 * toFourth[m];
+            }
+            inputToStages12 = lowHalves (fromInput[0], fromInput[1]);
+            inputToStages34 = lowHalves (fromInput[2], fromInput[3]);
+
+            const auto weight = [&] (std::size_t n) { return controls.weight (n, sample); };
+            inputWeight = weight (0);
+            halfWeights12 = lowHalves (weight (1), weight (2)) * constant (0.5f);
+            halfWeights34 = lowHalves (weight (3), weight (4)) * constant (0.5f);
+        }
+
+        static constexpr float kPi = 3.1415927f;
+
+        std::array<const float*, 2> cutoffs;
+        const Controls& controls;
+        std::size_t factor;
+        Real gScale, drive, outputScale, bias, biasOffset;
+        Real inverseDrive;
+        // Every stage's state in both halves of its register, and stages 1
+        // and 2, and 3 and 4, in one register each.
+        std::array<Real, 4> s;
+        Real s12, s34;
+        std::size_t sample = 0, subSample = 0;
+        std::array<Real, 4> toStages12, toStages34;
+        Real inputToStages12, inputToStages34, inputWeight, halfWeights12, halfWeights34;
+    };
+
+    template <typename Filters, typename Ladder>
+    static void run (Filters& filters, Ladder& ladder, Double2* buffer, std::size_t count) noexcept
+    {
+        // The ladder is one sub-sample behind the interpolation filter and
+        // one ahead of the decimation filter; at the ends of the chunk one of
+        // the filters runs alone.
+        const std::size_t lead = std::min<std::size_t> (2, count);
+        for (std::size_t t = 0; t < lead; ++t)
+        {
+            if (t >= 1)
+                ladder.step (buffer[t - 1]);
+            buffer[t] = filters.interpolate (buffer[t]);
+        }
+        for (std::size_t t = 2; t < count; ++t)
+        {
+            ladder.step (buffer[t - 1]);
+            const Pair filtered = filters.step (Pair::join (buffer[t], buffer[t - 2]));
+            buffer[t] = firstOf (filtered);
+            buffer[t - 2] = secondOf (filtered);
+        }
+        for (std::size_t t = std::max (count, lead); t < count + 2; ++t)
+        {
+            if (t - 1 < count)
+                ladder.step (buffer[t - 1]);
+            if (t >= 2)
+                buffer[t - 2] = filters.decimate (buffer[t - 2]);
+        }
+    }
+};
