@@ -9,7 +9,7 @@
 // rounding only to small terms, so arguments near zero, such as the ladder's
 // bias, come out as the library gives them. Coefficients from
 // tools/fit-tanh.py.
-inline Float4 fastTanh (Float4 x) noexcept
+inline Float4 generalTanh (Float4 x) noexcept
 {
     // tanh rounds to 1 in single precision from 9.02 up; from here the
     // formula gives exactly 1.
@@ -29,4 +29,21 @@ inline Float4 fastTanh (Float4 x) noexcept
     const Float4 h2 = h * h;
     const Float4 twoH = h + h;
     return twoH - twoH * h2 / (c (1.0f) + h2);
+}
+
+// The same within the same bound, faster where every lane is below 1 in
+// magnitude, as the ladder's arguments mostly are: there tanh x = x + x t
+// N(t) / Q(t) needs one division instead of two in sequence. Coefficients
+// from tools/fit-tanh.py.
+inline Float4 fastTanh (Float4 x) noexcept
+{
+    const auto c = [] (float value) { return Float4::splat (value); };
+    if (! allBelow (abs (x), c (1.0f)))
+        return generalTanh (x);
+    constexpr float n0 = -0.333333313f, n1 = -0.0146861374f;
+    constexpr float q1 = 0.44405821f, q2 = 0.0157191865f;
+    const Float4 t = x * x;
+    const Float4 n = c (n1) * t + c (n0);
+    const Float4 q = (c (q2) * t) * t + (c (q1) * t + c (1.0f));
+    return x + x * t * n / q;
 }

@@ -67,6 +67,16 @@ inline Float4 max (Float4 a, Float4 b) noexcept
     return { _mm_max_ps (a.v, b.v) };
 }
 
+inline Float4 abs (Float4 a) noexcept
+{
+    return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) };
+}
+// Whether a < b in every lane; false where either is NaN.
+inline bool allBelow (Float4 a, Float4 b) noexcept
+{
+    return _mm_movemask_ps (_mm_cmplt_ps (a.v, b.v)) == 0xf;
+}
+
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
 {
     return { _mm_add_pd (a.v, b.v) };
@@ -109,6 +119,8 @@ inline Float4 narrowTwice (Double2 a) noexcept
 }
 
 #else
+
+#include <cmath>
 
 struct Float4
 {
@@ -161,6 +173,15 @@ inline Float4 min (Float4 a, Float4 b) noexcept
 inline Float4 max (Float4 a, Float4 b) noexcept
 {
     return eachLane (a, b, [] (float x, float y) { return x > y ? x : y; });
+}
+
+inline Float4 abs (Float4 a) noexcept
+{
+    return { { std::abs (a.v[0]), std::abs (a.v[1]), std::abs (a.v[2]), std::abs (a.v[3]) } };
+}
+inline bool allBelow (Float4 a, Float4 b) noexcept
+{
+    return a.v[0] < b.v[0] && a.v[1] < b.v[1] && a.v[2] < b.v[2] && a.v[3] < b.v[3];
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept

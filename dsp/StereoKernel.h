@@ -137,14 +137,21 @@ private:
 
         Pair step (Pair u) noexcept
         {
+#pragma GCC unroll 1
             for (std::size_t s = 0; s < count; ++s)
                 u = sections[s].step (u);
             return u;
         }
 
         // One filter alone; the other one's states stay.
-        Double2 interpolate (Double2 u) noexcept { return stepOne<true> (u); }
-        Double2 decimate (Double2 u) noexcept { return stepOne<false> (u); }
+        Double2 interpolate (Double2 u) noexcept
+        {
+            return stepOne<true> (u);
+        }
+        Double2 decimate (Double2 u) noexcept
+        {
+            return stepOne<false> (u);
+        }
 
         void storeStates (const Engines& engines) const noexcept
         {
@@ -201,10 +208,10 @@ private:
             bias (perChannel (engines, &FilterEngine::bias)),
             biasOffset (perChannel (engines, &FilterEngine::biasOffset))
         {
-            for (std::size_t stage = 0; stage < 4; ++stage)
-                s[stage] = StereoLanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; });
-            s12 = lowHalves (s[0], s[1]);
-            s34 = lowHalves (s[2], s[3]);
+            const auto state = [&] (std::size_t stage)
+            { return StereoLanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; }); };
+            s12 = lowHalves (state (0), state (1));
+            s34 = lowHalves (state (2), state (3));
             if constexpr (! unitGains)
                 inverseDrive = Real::splat (1.0f) / drive;
         }
@@ -222,6 +229,9 @@ private:
             }
 
             const Real x = narrowTwice (value);
+            // Every stage's state in both halves of a register.
+            const std::array<Real, 4> s{ lowHalfTwice (s12), highHalfTwice (s12), lowHalfTwice (s34),
+                                         highHalfTwice (s34) };
             const auto arguments = [&] (const std::array<Real, 4>& column, Real fromInput)
             { return ((column[0] * s[0] + column[1] * s[1]) + (column[2] * s[2] + column[3] * s[3])) + fromInput; };
             const Real z12 = arguments (toStages12, inputToStages12 * x + bias);
@@ -239,16 +249,17 @@ private:
             };
             s12 = saturate (z12);
             s34 = saturate (z34);
-            s = { lowHalfTwice (s12), highHalfTwice (s12), lowHalfTwice (s34), highHalfTwice (s34) };
 
             value = widenLow (out);
         }
 
         void storeStates (const Engines& engines) const noexcept
         {
-            for (std::size_t stage = 0; stage < 4; ++stage)
-                for (std::size_t c = 0; c < 2; ++c)
-                    engines[c]->stageState[stage] = s[stage].lane (static_cast<int> (c));
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                const auto lane = static_cast<int> (c);
+                engines[c]->stageState = { s12.lane (lane), s12.lane (lane + 2), s34.lane (lane), s34.lane (lane + 2) };
+            }
         }
 
     private:
@@ -314,9 +325,7 @@ private:
         std::size_t factor;
         Real gScale, drive, outputScale, bias, biasOffset;
         Real inverseDrive;
-        // Every stage's state in both halves of its register, and stages 1
-        // and 2, and 3 and 4, in one register each.
-        std::array<Real, 4> s;
+        // Stages 1 and 2, and 3 and 4, of both channels in one register each.
         Real s12, s34;
         std::size_t sample = 0, subSample = 0;
         std::array<Real, 4> toStages12, toStages34;
