@@ -33,17 +33,17 @@ inline Float4 generalTanh (Float4 x) noexcept
 
 // The same within the same bound, faster where every lane is below 1 in
 // magnitude, as the ladder's arguments mostly are: there tanh x = x + x t
-// N(t) / Q(t) needs one division instead of two in sequence. Coefficients
+// S(t) / R(t) needs one division instead of two in sequence. Coefficients
 // from tools/fit-tanh.py.
 inline Float4 fastTanh (Float4 x) noexcept
 {
     const auto c = [] (float value) { return Float4::splat (value); };
     if (! allBelow (abs (x), c (1.0f)))
         return generalTanh (x);
-    constexpr float n0 = -0.333333313f, n1 = -0.0146861374f;
-    constexpr float q1 = 0.44405821f, q2 = 0.0157191865f;
+    constexpr float s0 = -0.333333313f, s1 = -0.0146861374f;
+    constexpr float r1 = 0.44405821f, r2 = 0.0157191865f;
     const Float4 t = x * x;
-    const Float4 n = c (n1) * t + c (n0);
-    const Float4 q = (c (q2) * t) * t + (c (q1) * t + c (1.0f));
-    return x + x * t * n / q;
+    const Float4 s = c (s1) * t + c (s0);
+    const Float4 r = (c (r2) * t) * t + (c (r1) * t + c (1.0f));
+    return x + x * t * s / r;
 }

@@ -71,8 +71,9 @@ public:
         const Real gain = Real::splat (static_cast<float> (factor));
         for (std::size_t i = 0; i < n; ++i)
         {
-            buffer[i * factor] = widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f));
-            std::fill (buffer + i * factor + 1, buffer + (i + 1) * factor, Double2{});
+            const Double2 stuffed = widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f));
+            for (std::size_t j = 0; j < factor; ++j)
+                buffer[i * factor + j] = j == 0 ? stuffed : Double2{};
         }
 
         const auto filter = [&] (auto sections)

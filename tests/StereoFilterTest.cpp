@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,33 @@ TEST (FastTanhTest, StaysWithinItsErrorBoundOfTheRoundedTanh)
             ASSERT_EQ (tanhOf (-x), -tanhOf (x)) << x;
         }
         EXPECT_LE (worst, range.maxUlps) << range.from << " to " << range.to;
+    }
+}
+
+// A vector with lanes on both sides of the fast form's limit, or with no
+// number in one lane, takes the general form for all of them; every lane
+// still keeps its bound.
+TEST (FastTanhTest, MixedLanesKeepTheirBounds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::array<float, 4> cases[] = {
+        { 0.5f, -0.999f, 0.25f, 0.001f },   { 0.5f, 1.0f, -0.2f, 0.001f }, { -0.75f, 3.0f, 0.3f, -9.0f },
+        { 0.999f, -1.0e-6f, 20.0f, -0.5f }, { 0.5f, nan, -0.25f, 0.75f },
+    };
+    for (const auto& lanes : cases)
+    {
+        const auto y = fastTanh (Float4::set (lanes[0], lanes[1], lanes[2], lanes[3]));
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float x = lanes[static_cast<size_t> (lane)];
+            const auto expected = static_cast<float> (std::tanh (static_cast<double> (x)));
+            // The clamp turns no number into a limit.
+            if (std::isnan (x))
+                EXPECT_LE (std::abs (y.lane (lane)), 1.0f);
+            else
+                EXPECT_LE (ulpsBetween (std::abs (y.lane (lane)), std::abs (expected)), std::abs (x) < 1.0f ? 1 : 2)
+                    << x;
+        }
     }
 }
 
