@@ -3,13 +3,16 @@
 // same input in the same process, at 44100 and 96000 Hz, in stereo and mono,
 // with 64- and 512-sample blocks.
 //
-//   talvorine-bench [--seconds S] [--sse2] [--list | --only KEY]
+//   talvorine-bench [--seconds S] [--repeat N] [--sse2] [--list | --only KEY]
 //
 // Each run processes one second of audio to settle its glides, then measures
-// S seconds (default 20). --sse2 keeps the filter on its SSE2 form on AVX
-// machines. --only makes a single run, for counting its instructions under
-// callgrind (bench/count-instructions.sh), which toggles collection on
-// processMeasured.
+// S seconds (default 20). --repeat goes through all runs N times (default 1)
+// and keeps each run's fastest pass, so that a moment of load on a shared
+// machine drops out. Every run of the plug-in shows its cycles as a ratio to
+// the JUCE chain's at the same rate, channels and block size. --sse2 keeps
+// the filter on its SSE2 form on AVX machines. --only makes a single run, for
+// counting its instructions under callgrind (bench/count-instructions.sh),
+// which toggles collection on processMeasured.
 
 #include "bench/ThreadSeconds.h"
 #include "processor/ParameterIds.h"
@@ -269,6 +272,7 @@ const Figures* find (const std::vector<std::pair<juce::String, Figures>>& result
 int main (int argc, char** argv)
 {
     double seconds = 20.0;
+    int repeat = 1;
     bool useAvx = true, list = false;
     juce::String only;
     for (int i = 1; i < argc; ++i)
@@ -276,6 +280,8 @@ int main (int argc, char** argv)
         const juce::String argument (argv[i]);
         if (argument == "--seconds" && i + 1 < argc)
             seconds = std::max (1.0, std::atof (argv[++i]));
+        else if (argument == "--repeat" && i + 1 < argc)
+            repeat = std::max (1, std::atoi (argv[++i]));
         else if (argument == "--only" && i + 1 < argc)
             only = argv[++i];
         else if (argument == "--sse2")
@@ -284,7 +290,7 @@ int main (int argc, char** argv)
             list = true;
         else
         {
-            std::fprintf (stderr, "usage: talvorine-bench [--seconds S] [--sse2] [--list | --only KEY]\n");
+            std::fprintf (stderr, "usage: talvorine-bench [--seconds S] [--repeat N] [--sse2] [--list | --only KEY]\n");
             return 2;
         }
     }
@@ -299,20 +305,39 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const bool avx = useAvx && StereoFilter::avxAvailable();
-    std::printf ("%.0f s of noise per run after %.0f s of settling; filter in %s form; cycles are time-stamp "
-                 "counter ticks; a frame is one sample of every channel\n",
-                 seconds, kWarmUpSeconds, avx ? "AVX" : "SSE2");
-    std::printf ("%-34s %14s %16s %20s\n", "run", "x real time", "cycles/frame", "instructions/frame");
+    std::printf ("%.0f s of noise per run after %.0f s of settling, fastest of %d; filter in %s form; cycles are "
+                 "time-stamp counter ticks; a frame is one sample of every channel\n",
+                 seconds, kWarmUpSeconds, repeat, avx ? "AVX" : "SSE2");
 
     std::vector<std::pair<juce::String, Figures>> results;
-    for (const auto& r : runs)
+    for (int pass = 0; pass < repeat; ++pass)
+        for (const auto& r : runs)
+        {
+            if (only.isNotEmpty() && only != r.key)
+                continue;
+            const auto input = noise (r.setup.channels, static_cast<int> (seconds * r.setup.rate));
+            const auto figures = r.run (input);
+            if (pass == 0)
+                results.emplace_back (r.key, figures);
+            else
+                for (auto& [key, fastest] : results)
+                    if (key == r.key && figures.cyclesPerFrame < fastest.cyclesPerFrame)
+                        fastest = figures;
+        }
+
+    std::printf ("%-34s %14s %16s %12s %20s\n", "run", "x real time", "cycles/frame", "vs JUCE", "instructions/frame");
+    for (const auto& [key, figures] : results)
     {
-        if (only.isNotEmpty() && only != r.key)
-            continue;
-        const auto input = noise (r.setup.channels, static_cast<int> (seconds * r.setup.rate));
-        const auto figures = r.run (input);
-        results.emplace_back (r.key, figures);
-        std::printf ("%-34s %14.1f %16.0f", r.key.toRawUTF8(), figures.realTimeFactor, figures.cyclesPerFrame);
+        std::printf ("%-34s %14.1f %16.0f", key.toRawUTF8(), figures.realTimeFactor, figures.cyclesPerFrame);
+        // Keys end in -rate-channels-blocksize.
+        const auto withoutChannels =
+            key.upToLastOccurrenceOf ("-", false, false).upToLastOccurrenceOf ("-", false, false);
+        const auto setup = key.substring (withoutChannels.lastIndexOfChar ('-'));
+        const auto* reference = key.startsWith ("reference") ? nullptr : find (results, "reference" + setup);
+        if (reference != nullptr)
+            std::printf (" %12.2f", figures.cyclesPerFrame / reference->cyclesPerFrame);
+        else
+            std::printf (" %12s", "");
         if (figures.instructionsPerFrame >= 0.0)
             std::printf (" %20.0f", figures.instructionsPerFrame);
         std::printf ("\n");
