@@ -65,16 +65,6 @@ TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& 
     sync.onClick = [this] { applySpeedKnobSwitch(); };
 }
 
-TalvorineHiddenPanel::~TalvorineHiddenPanel()
-{
-    // The switches are declared after their attachments; no attachment may
-    // outlive its control.
-    for (auto& attachment : sliderAttachments)
-        attachment.reset();
-    for (auto& attachment : buttonAttachments)
-        attachment.reset();
-}
-
 void TalvorineHiddenPanel::applySpeedKnobSwitch()
 {
     const bool synced = sync.getToggleState();

@@ -16,7 +16,6 @@ class TalvorineHiddenPanel final : public juce::Component
 public:
     TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters, juce::Slider& speedKnob,
                           juce::Slider& syncSpeedKnob);
-    ~TalvorineHiddenPanel() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -35,11 +34,12 @@ public:
     vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
     vashel::gui::VButtonLookAndFeel closeButtonLookAndFeel;
     juce::TextButton closeButton;
+    juce::AudioProcessorValueTreeState& parameters;
     vashel::gui::PanelSlider inputLevel, outputLevel, shift, drift;
+    vashel::gui::PanelSwitch sync, flip1, flip2, envelopeFlip, harmonic;
+    // Declared after the controls they drive, so that they are destroyed first.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
-    juce::AudioProcessorValueTreeState& parameters;
-    vashel::gui::PanelSwitch sync, flip1, flip2, envelopeFlip, harmonic;
     juce::Slider& speedKnob;
     juce::Slider& syncSpeedKnob;
 
