@@ -66,6 +66,9 @@ public:
     juce::TextButton logoButton;
     std::array<vashel::gui::PanelSlider, kNumKnobs> knobs;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumKnobs> sliderAttachments;
+    // Shows the free or the synced speed knob as PTN Sync says, on the
+    // message thread whichever thread changed the parameter.
+    juce::ParameterAttachment syncAttachment;
     std::unique_ptr<juce::Drawable> panelArtwork;
     std::array<vashel::gui::MeterLED, 4> meterLeds;
     TalvorineHiddenPanel hiddenPanel;
@@ -75,6 +78,7 @@ public:
     vashel::gui::ValueBubble valueBubble;
 
 private:
+    void showSpeedKnobFor (bool synced);
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineComponent)

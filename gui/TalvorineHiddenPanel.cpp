@@ -8,10 +8,7 @@ namespace
 constexpr int kSwitchSpacing = 19;
 } // namespace
 
-TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& tree, juce::Slider& speed,
-                                            juce::Slider& syncSpeed) :
-    parameters (tree),
-    speedKnob (speed), syncSpeedKnob (syncSpeed)
+TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
 {
     sliderLookAndFeel.lineWidth = 2;
     sliderLookAndFeel.setColour (juce::Slider::trackColourId, panelColour);
@@ -60,16 +57,6 @@ TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& 
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (*button);
     }
-
-    // The attachment also reports a click when the host changes the parameter.
-    sync.onClick = [this] { applySpeedKnobSwitch(); };
-}
-
-void TalvorineHiddenPanel::applySpeedKnobSwitch()
-{
-    const bool synced = sync.getToggleState();
-    speedKnob.setVisible (! synced);
-    syncSpeedKnob.setVisible (synced);
 }
 
 void TalvorineHiddenPanel::bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble)

@@ -9,19 +9,14 @@
 #include <memory>
 
 // The secondary controls: input and output level, output 2's shift, drift and
-// the five switches. Its sync switch decides which of the main panel's two
-// speed knobs is shown.
+// the five switches.
 class TalvorineHiddenPanel final : public juce::Component
 {
 public:
-    TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters, juce::Slider& speedKnob,
-                          juce::Slider& syncSpeedKnob);
+    explicit TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters);
 
     void paint (juce::Graphics&) override;
     void resized() override;
-
-    // Shows the free or the synced speed knob, following the sync switch.
-    void applySpeedKnobSwitch();
 
     // Lets the sliders show their values in the main panel's bubble and every
     // control open the host's parameter menu.
@@ -40,8 +35,6 @@ public:
     // Declared after the controls they drive, so that they are destroyed first.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
-    juce::Slider& speedKnob;
-    juce::Slider& syncSpeedKnob;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineHiddenPanel)

@@ -183,6 +183,19 @@ TEST_F (EditorTest, SyncSwitchSwapsTheSpeedKnobsAlsoFromTheHost)
     editor->mainPanel.hiddenPanel.sync.setToggleState (false, juce::sendNotificationSync);
     EXPECT_TRUE (knobs[TalvorineComponent::speedKnob].isVisible());
     EXPECT_EQ (plainValue (processor, ParameterIds::ptnSync), 0.0f);
+
+    // Automation from another thread swaps them on the message thread only.
+    std::thread ([this] { setPlain (processor, ParameterIds::ptnSync, 1.0f); }).join();
+    EXPECT_TRUE (knobs[TalvorineComponent::speedKnob].isVisible());
+    dispatchPendingMessages();
+    EXPECT_FALSE (knobs[TalvorineComponent::speedKnob].isVisible());
+    EXPECT_TRUE (knobs[TalvorineComponent::syncSpeedKnob].isVisible());
+
+    // An editor opened while synced shows the synced knob from the start.
+    editor.reset();
+    auto reopened = openEditor();
+    EXPECT_FALSE (reopened->mainPanel.knobs[TalvorineComponent::speedKnob].isVisible());
+    EXPECT_TRUE (reopened->mainPanel.knobs[TalvorineComponent::syncSpeedKnob].isVisible());
 }
 
 TEST_F (EditorTest, LedsShowClampedReadings)
