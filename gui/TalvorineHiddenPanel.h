@@ -13,6 +13,28 @@
 class TalvorineHiddenPanel final : public juce::Component
 {
 public:
+    static constexpr int kNumSliders = 4;
+    static constexpr int kNumSwitches = 5;
+
+    // Sliders in table order: the two levels, then the two small knobs.
+    enum SliderControl
+    {
+        inputLevelSlider,
+        outputLevelSlider,
+        shiftKnob,
+        driftKnob
+    };
+
+    // Switches in table order, top to bottom.
+    enum SwitchControl
+    {
+        syncSwitch,
+        flip1Switch,
+        flip2Switch,
+        envelopeFlipSwitch,
+        harmonicSwitch
+    };
+
     explicit TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters);
 
     void paint (juce::Graphics&) override;
@@ -22,6 +44,11 @@ public:
     // control open the host's parameter menu.
     void bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble);
 
+    vashel::gui::PanelSlider& getSlider (SliderControl control) noexcept { return sliders[control]; }
+    vashel::gui::PanelSwitch& getSwitch (SwitchControl control) noexcept { return switches[control]; }
+    juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
+
+private:
     juce::Colour panelColour{ 0xffffb82a };
     std::unique_ptr<juce::Drawable> panelArtwork;
     vashel::gui::SliderLookAndFeel sliderLookAndFeel;
@@ -29,13 +56,11 @@ public:
     vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
     vashel::gui::VButtonLookAndFeel closeButtonLookAndFeel;
     juce::TextButton closeButton;
-    juce::AudioProcessorValueTreeState& parameters;
-    vashel::gui::PanelSlider inputLevel, outputLevel, shift, drift;
-    vashel::gui::PanelSwitch sync, flip1, flip2, envelopeFlip, harmonic;
+    std::array<vashel::gui::PanelSlider, kNumSliders> sliders;
+    std::array<vashel::gui::PanelSwitch, kNumSwitches> switches;
     // Declared after the controls they drive, so that they are destroyed first.
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumSliders> sliderAttachments;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, kNumSwitches> buttonAttachments;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineHiddenPanel)
 };
