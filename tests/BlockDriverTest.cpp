@@ -387,7 +387,7 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
         { "pattern clock", [] (auto& p) { p.patternModulator.phase = std::nan (""); } },
         { "pattern output smoothing", [] (auto& p) { p.patternModulator.outputSmoothingState[1] = nan; } },
         { "DC blocker", [] (auto& p) { p.dcBlocker.setStateForTesting (0, -INFINITY); } },
-        { "level follower", [] (auto& p) { p.levelFollowers[3].state = nan; } },
+        { "level follower", [] (auto& p) { p.levelFollowers[3].setState (nan); } },
     };
 
     for (const auto& c : cases)
@@ -419,7 +419,7 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
             EXPECT_TRUE (std::isfinite (processor.dcBlocker.state (lane)));
         for (size_t m = 0; m < processor.levelFollowers.size(); ++m)
         {
-            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state));
+            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state()));
             EXPECT_TRUE (std::isfinite (processor.meterReadings[m].load()));
         }
 

@@ -145,7 +145,7 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         const float internalRate = processor.getInternalRate();
 
         for (const auto& follower : processor.levelFollowers)
-            EXPECT_NEAR (follower.coefficient, c.level, 0.0000005f);
+            EXPECT_NEAR (follower.coefficient(), c.level, 0.0000005f);
         EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
         EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
         EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
@@ -186,7 +186,7 @@ TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
     EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
     EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
     for (const auto& follower : processor.levelFollowers)
-        EXPECT_EQ (follower.coefficient, 0.0f);
+        EXPECT_EQ (follower.coefficient(), 0.0f);
     for (size_t channel = 0; channel < 2; ++channel)
     {
         EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), 1u);
@@ -242,7 +242,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     processor.patternModulator.outputSmoothingState = { 0.25f, 0.5f };
     processor.dcBlocker.setStateForTesting (0, 0.1f);
     processor.dcBlocker.setStateForTesting (1, -0.1f);
-    processor.levelFollowers[3].state = 0.3f;
+    processor.levelFollowers[3].setState (0.3f);
     processor.lastTempo = 128.0f;
     processor.meterReadings[2].store (0.4f);
     processor.envelopeFollower.state = 0.9f;
@@ -254,7 +254,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     EXPECT_EQ (processor.patternModulator.phase, 12.5);
     EXPECT_EQ (processor.patternModulator.outputSmoothingState[1], 0.5f);
     EXPECT_EQ (processor.dcBlocker.state (0), 0.1f);
-    EXPECT_EQ (processor.levelFollowers[3].state, 0.3f);
+    EXPECT_EQ (processor.levelFollowers[3].state(), 0.3f);
     EXPECT_EQ (processor.lastTempo, 128.0f);
     EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
     EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
@@ -276,7 +276,7 @@ TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
         EXPECT_EQ (fresh.hostSampleRate, 44100.0f);
         EXPECT_EQ (fresh.getInternalRate(), 44100.0f);
         EXPECT_EQ (fresh.getLatencySamples(), 4);
-        EXPECT_GT (fresh.levelFollowers[0].coefficient, 0.0f);
+        EXPECT_GT (fresh.levelFollowers[0].coefficient(), 0.0f);
 
         TalvorineAudioProcessor prepared;
         prepared.prepareToPlay (96000, 512);
