@@ -383,7 +383,7 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
           [] (auto& p) { p.stereoFilter.engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
         { "decimation filter", [] (auto& p)
           { p.stereoFilter.engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
-        { "envelope", [] (auto& p) { p.envelopeFollower.state = nan; } },
+        { "envelope", [] (auto& p) { p.envelopeFollower.setStateForTesting (nan); } },
         { "pattern clock", [] (auto& p) { p.patternModulator.phase = std::nan (""); } },
         { "pattern output smoothing", [] (auto& p) { p.patternModulator.outputSmoothingState[1] = nan; } },
         { "DC blocker", [] (auto& p) { p.dcBlocker.setStateForTesting (0, -INFINITY); } },
@@ -411,7 +411,7 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
             EXPECT_TRUE (engine.interpolationFilter().stateIsFinite());
             EXPECT_TRUE (engine.decimationFilter().stateIsFinite());
         }
-        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state));
+        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state()));
         EXPECT_TRUE (std::isfinite (processor.patternModulator.phase));
         for (const float s : processor.patternModulator.outputSmoothingState)
             EXPECT_TRUE (std::isfinite (s));
@@ -445,7 +445,7 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     EXPECT_EQ (processor.patternModulator.phase, phase);
     EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
     EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
     for (size_t c = 0; c < 2; ++c)
     {
         const auto& engine = processor.stereoFilter.engine (c);

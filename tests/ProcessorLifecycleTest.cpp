@@ -155,11 +155,11 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         EXPECT_EQ (processor.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
 
         const auto& envelope = processor.envelopeFollower;
-        EXPECT_EQ (envelope.inputGain, 16.0f);
-        EXPECT_EQ (envelope.ceiling, 0.5011872f);
-        EXPECT_EQ (envelope.inverseRate, 1.0f / internalRate);
-        EXPECT_EQ (envelope.postGainSmoother.target(), 2.0f);
-        EXPECT_TRUE (envelope.postGainSmoother.isGliding());
+        EXPECT_EQ (envelope.inputGain(), 16.0f);
+        EXPECT_EQ (envelope.ceiling(), 0.5011872f);
+        EXPECT_EQ (envelope.inverseRate(), 1.0f / internalRate);
+        EXPECT_EQ (envelope.postGain().target(), 2.0f);
+        EXPECT_TRUE (envelope.postGain().isGliding());
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
@@ -181,8 +181,8 @@ TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
     EXPECT_EQ (processor.internalRateFactor, 1);
     EXPECT_EQ (processor.hostSampleRate, 44100.0f);
     EXPECT_EQ (processor.lastTempo, 0.0f);
-    EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.inputGain(), 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.ceiling(), 1.0f);
     EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
     EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
     for (const auto& follower : processor.levelFollowers)
@@ -245,7 +245,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     processor.levelFollowers[3].setState (0.3f);
     processor.lastTempo = 128.0f;
     processor.meterReadings[2].store (0.4f);
-    processor.envelopeFollower.state = 0.9f;
+    processor.envelopeFollower.setStateForTesting (0.9f);
     processor.stereoFilter.engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
 
     processor.releaseResources();
@@ -257,7 +257,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     EXPECT_EQ (processor.levelFollowers[3].state(), 0.3f);
     EXPECT_EQ (processor.lastTempo, 128.0f);
     EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
-    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
     EXPECT_EQ (processor.stereoFilter.engine (0).stageStates()[3], 0.0f);
 }
 
