@@ -147,8 +147,8 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         for (const auto& follower : processor.levelFollowers)
             EXPECT_NEAR (follower.coefficient(), c.level, 0.0000005f);
         EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
-        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
-        EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
+        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
+        EXPECT_EQ (processor.patternModulator.inverseRate(), 1.0f / internalRate);
         using Smoothed = TalvorineAudioProcessor::Smoothed;
         const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
         EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
@@ -183,7 +183,7 @@ TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
     EXPECT_EQ (processor.lastTempo, 0.0f);
     EXPECT_EQ (processor.envelopeFollower.inputGain(), 1.0f);
     EXPECT_EQ (processor.envelopeFollower.ceiling(), 1.0f);
-    EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
+    EXPECT_EQ (processor.patternModulator.output1Pattern().size(), 2u);
     EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
     for (const auto& follower : processor.levelFollowers)
         EXPECT_EQ (follower.coefficient(), 0.0f);
@@ -238,8 +238,8 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (44100, 512);
-    processor.patternModulator.phase = 12.5;
-    processor.patternModulator.outputSmoothingState = { 0.25f, 0.5f };
+    processor.patternModulator.setPhaseForTesting (12.5);
+    processor.patternModulator.setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
     processor.dcBlocker.setStateForTesting (0, 0.1f);
     processor.dcBlocker.setStateForTesting (1, -0.1f);
     processor.levelFollowers[3].setState (0.3f);
@@ -251,8 +251,8 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     processor.releaseResources();
     processor.prepareToPlay (48000, 256);
 
-    EXPECT_EQ (processor.patternModulator.phase, 12.5);
-    EXPECT_EQ (processor.patternModulator.outputSmoothingState[1], 0.5f);
+    EXPECT_EQ (processor.patternModulator.phase(), 12.5);
+    EXPECT_EQ (processor.patternModulator.outputSmoothingState()[1], 0.5f);
     EXPECT_EQ (processor.dcBlocker.state (0), 0.1f);
     EXPECT_EQ (processor.levelFollowers[3].state(), 0.3f);
     EXPECT_EQ (processor.lastTempo, 128.0f);
