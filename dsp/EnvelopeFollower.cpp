@@ -17,13 +17,13 @@ constexpr float kTimeEpsilon = 0.00001f;
 
 void EnvelopeFollower::prepare (float internalRate)
 {
-    inverseRate = 1.0f / internalRate;
+    secondsPerSample = 1.0f / internalRate;
     reset();
     attackRateSmoother.prepare (internalRate);
     releaseRateSmoother.prepare (internalRate);
     postGainSmoother.prepare (internalRate);
-    inputGain = kDetectorGain;
-    ceiling = kDetectorCeiling;
+    detectorGain = kDetectorGain;
+    detectorCeiling = kDetectorCeiling;
     postGainSmoother.setTarget (kPostGain);
 }
 
@@ -45,9 +45,9 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
         // The division runs for every sample, on a harmless denominator where
         // its result is not used, so that the loop vectorises.
         const bool open = a > threshold;
-        const float quotient = inputGain * (a - threshold) / ((open ? a : 1.0f) * (1.0f - threshold));
+        const float quotient = detectorGain * (a - threshold) / ((open ? a : 1.0f) * (1.0f - threshold));
         const float gain = open ? quotient : 0.0f;
-        samples[i] = std::clamp (x * gain, -ceiling, ceiling);
+        samples[i] = std::clamp (x * gain, -detectorCeiling, detectorCeiling);
     }
 
     attackRateSmoother.process (numSamples);
@@ -57,15 +57,15 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
     for (size_t i = 0; i < n; ++i)
         samples[i] = std::abs (samples[i]) * postGainSmoother.ramp()[i];
 
-    float s = state;
+    float s = envelope;
     for (size_t i = 0; i < n; ++i)
     {
         const float y = samples[i];
         const float rate = y >= s ? attackRateSmoother.ramp()[i] : releaseRateSmoother.ramp()[i];
-        s = (y - s) * rate * inverseRate + s;
+        s = (y - s) * rate * secondsPerSample + s;
         samples[i] = s;
     }
-    state = s;
+    envelope = s;
 
     if (flip)
         for (size_t i = 0; i < n; ++i)
@@ -74,10 +74,10 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
 
 void EnvelopeFollower::reset() noexcept
 {
-    state = 0.0f;
+    envelope = 0.0f;
 }
 
 void EnvelopeFollower::recoverNonFiniteState() noexcept
 {
-    zeroIfNonFinite (state);
+    zeroIfNonFinite (envelope);
 }

@@ -4,8 +4,9 @@
 
 // Follows the loudness of the input sum: a hot, clipped detector, full-wave
 // rectified, then an exponential glide that falls twice as fast as it rises.
-struct EnvelopeFollower
+class EnvelopeFollower
 {
+public:
     void prepare (float internalRate);
 
     // Sets the rise and fall rates from the ENV Speed value (0..1).
@@ -20,11 +21,23 @@ struct EnvelopeFollower
     // Resets where the envelope is no longer finite.
     void recoverNonFiniteState() noexcept;
 
-    float inputGain = 1.0f;
+    // The envelope before any flip.
+    float state() const noexcept { return envelope; }
+    float inputGain() const noexcept { return detectorGain; }
+    float ceiling() const noexcept { return detectorCeiling; }
+    float inverseRate() const noexcept { return secondsPerSample; }
+    const ParameterSmoother& attackRate() const noexcept { return attackRateSmoother; }
+    const ParameterSmoother& releaseRate() const noexcept { return releaseRateSmoother; }
+    const ParameterSmoother& postGain() const noexcept { return postGainSmoother; }
+    // Lets a test start the glide from a level, or put a fault into it.
+    void setStateForTesting (float value) noexcept { envelope = value; }
+
+private:
+    float detectorGain = 1.0f;
     float threshold = 0.0f;
-    float ceiling = 1.0f;
-    float inverseRate = 1.0f / 44100.0f;
-    float state = 0.0f;
+    float detectorCeiling = 1.0f;
+    float secondsPerSample = 1.0f / 44100.0f;
+    float envelope = 0.0f;
     ParameterSmoother attackRateSmoother;
     ParameterSmoother releaseRateSmoother;
     ParameterSmoother postGainSmoother;

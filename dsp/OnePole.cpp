@@ -11,10 +11,10 @@ float onePoleCoefficient (float cutoffHz, float rate)
 
 void OnePoleFollower::prepare (float newRate, float cutoffHz)
 {
-    coefficient = onePoleCoefficient (cutoffHz, newRate);
+    step = onePoleCoefficient (cutoffHz, newRate);
 }
 
 void OnePoleFollower::recoverNonFiniteState() noexcept
 {
-    zeroIfNonFinite (state);
+    zeroIfNonFinite (value);
 }

@@ -38,11 +38,20 @@ inline float smoothInPlace (float state, float coefficient, float* values, int n
 }
 
 // A one-pole low-pass state with its coefficient: the meter followers.
-struct OnePoleFollower
+class OnePoleFollower
 {
+public:
+    // Sets the coefficient for the rate; the state stays.
     void prepare (float newRate, float cutoffHz);
     void recoverNonFiniteState() noexcept;
 
-    float coefficient = 0.0f;
-    float state = 0.0f;
+    float coefficient() const noexcept { return step; }
+    float state() const noexcept { return value; }
+    // The meters run their followers side by side, one per register lane,
+    // and hand each its state back after a chunk.
+    void setState (float newState) noexcept { value = newState; }
+
+private:
+    float step = 0.0f;
+    float value = 0.0f;
 };

@@ -156,10 +156,10 @@ void PatternWaveform::renderInPlace (float* values, int numSamples, RandomSource
 
 void PatternModulator::prepare (float internalRate)
 {
-    inverseRate = 1.0f / internalRate;
+    secondsPerSample = 1.0f / internalRate;
     rateSmoother.prepare (internalRate);
     widthSmoother.prepare (internalRate);
-    outputSmoothingCoefficient = onePoleCoefficient (kOutputSmoothingHz, internalRate);
+    outputStep = onePoleCoefficient (kOutputSmoothingHz, internalRate);
 }
 
 void PatternModulator::configure (const PatternSettings& settings, const StepPatternTable& table)
@@ -169,7 +169,7 @@ void PatternModulator::configure (const PatternSettings& settings, const StepPat
     pattern1 = &table[static_cast<size_t> (itemIndex<kNumStepPatterns> (settings.pattern1))];
     pattern2 = &table[static_cast<size_t> (itemIndex<kNumStepPatterns> (settings.pattern2))];
     widthSmoother.setTarget (settings.width);
-    shift = shiftTable[static_cast<size_t> (itemIndex<shiftTable.size()> (settings.shiftItem))];
+    shiftSteps = shiftTable[static_cast<size_t> (itemIndex<shiftTable.size()> (settings.shiftItem))];
     flip1 = settings.flip1;
     flip2 = settings.flip2;
     syncOn = settings.sync;
@@ -192,7 +192,7 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
         rateSmoother.setTarget (syncedStepRate);
         if (restartPending)
         {
-            phase = static_cast<double> (startPhase);
+            clock = static_cast<double> (startPhase);
             restartPending = false;
         }
         rateSmoother.process (numSamples);
@@ -201,19 +201,19 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
 
     for (int i = 0; i < numSamples; ++i)
     {
-        phase += static_cast<double> (rates[i] * inverseRate);
+        clock += static_cast<double> (rates[i] * secondsPerSample);
         // Whole pattern cycles are dropped before the phase is narrowed, so
         // the in-step position keeps its detail however long the clock runs.
-        if (phase >= kPatternCycleSteps)
-            phase = withinPatternCycle (phase);
-        phases[i] = static_cast<float> (phase);
+        if (clock >= kPatternCycleSteps)
+            clock = withinPatternCycle (clock);
+        phases[i] = static_cast<float> (clock);
     }
 
     // Rates that are no numbers (a fault upstream) would give steps that no
     // integer holds; the chunk plays the clock's start instead.
-    if (! std::isfinite (phase))
+    if (! std::isfinite (clock))
     {
-        phase = 0.0;
+        clock = 0.0;
         std::fill (phases, phases + numSamples, 0.0f);
     }
 }
@@ -227,7 +227,7 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
     // Output 1 reads the phases unshifted: adding 0 changes no step and no
     // position.
     renderOutput (phases, 0.0f, *pattern1, flip1, waveform1, output1, steps1.data(), numSamples);
-    renderOutput (phases, shift, *pattern2, flip2, waveform2, output2, steps2.data(), numSamples);
+    renderOutput (phases, shiftSteps, *pattern2, flip2, waveform2, output2, steps2.data(), numSamples);
 
     widthSmoother.process (numSamples);
     for (size_t i = 0; i < n; ++i)
@@ -260,13 +260,13 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
 
 void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)
 {
-    auto& [state1, state2] = outputSmoothingState;
-    state1 = smoothInPlace (state1, outputSmoothingCoefficient, output1, numSamples);
-    state2 = smoothInPlace (state2, outputSmoothingCoefficient, output2, numSamples);
+    auto& [state1, state2] = outputStates;
+    state1 = smoothInPlace (state1, outputStep, output1, numSamples);
+    state2 = smoothInPlace (state2, outputStep, output2, numSamples);
 }
 
 void PatternModulator::recoverNonFiniteState() noexcept
 {
-    for (auto& state : outputSmoothingState)
+    for (auto& state : outputStates)
         zeroIfNonFinite (state);
 }

@@ -37,17 +37,20 @@ inline constexpr double kPatternCycleSteps = 1680.0;
 
 // Uniform random values for the RANDOM waveform. Each modulator owns one, so
 // instances share nothing and the audio thread never locks.
-struct RandomSource
+class RandomSource
 {
+public:
     // A value in -1..1 with the resolution of a 31-bit draw.
     float nextBipolar() noexcept;
 
+private:
     std::uint32_t state = 0x2545f491u;
 };
 
 // Waveform state of one pattern output.
-struct PatternWaveform
+class PatternWaveform
 {
+public:
     enum Shape
     {
         sine,
@@ -65,6 +68,7 @@ struct PatternWaveform
     // render for each of numSamples positions, replacing them.
     void renderInPlace (float* values, int numSamples, RandomSource& randomSource) noexcept;
 
+private:
     int shape = 0;
     float phaseOffset = 0.0f;
     float heldValue = 0.0f;
@@ -86,8 +90,9 @@ struct PatternSettings
 
 // Rhythmic modulation source: a step clock, two step patterns and a waveform
 // inside every sounding step, giving one output per channel.
-struct PatternModulator
+class PatternModulator
 {
+public:
     static constexpr float kOutputSmoothingHz = 200.0f;
 
     PatternModulator() = default;
@@ -111,9 +116,31 @@ struct PatternModulator
     // longer finite; advance already restarts a clock that is.
     void recoverNonFiniteState() noexcept;
 
-    float inverseRate = 1.0f / 44100.0f;
-    double phase = 0.0;
-    float shift = 0.0f;
+    // The step clock, in steps.
+    double phase() const noexcept { return clock; }
+    // Output 2's shift against output 1, in steps.
+    float shift() const noexcept { return shiftSteps; }
+    float inverseRate() const noexcept { return secondsPerSample; }
+    float outputSmoothingCoefficient() const noexcept { return outputStep; }
+    const std::array<float, 2>& outputSmoothingState() const noexcept { return outputStates; }
+    const StepPattern& output1Pattern() const noexcept { return *pattern1; }
+
+    // Let a test start the clock or the output smoothing anywhere, or put a
+    // fault into them.
+    void setPhaseForTesting (double value) noexcept { clock = value; }
+    void setOutputSmoothingStateForTesting (const std::array<float, 2>& states) noexcept { outputStates = states; }
+    // Let a test settle the glides of the synced rate and the width.
+    ParameterSmoother& rateSmootherForTesting() noexcept { return rateSmoother; }
+    ParameterSmoother& widthSmootherForTesting() noexcept { return widthSmoother; }
+
+private:
+    // One output before the width mix, with its step values.
+    void renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
+                       PatternWaveform& waveform, float* output, float* steps, int numSamples);
+
+    float secondsPerSample = 1.0f / 44100.0f;
+    double clock = 0.0;
+    float shiftSteps = 0.0f;
     bool flip1 = false;
     bool flip2 = false;
     ParameterSmoother rateSmoother;
@@ -124,8 +151,8 @@ struct PatternModulator
     const StepPattern* pattern1 = &defaultPattern1;
     StepPattern defaultPattern2{ 1.0f, 1.0f };
     const StepPattern* pattern2 = &defaultPattern2;
-    float outputSmoothingCoefficient = 0.0f;
-    std::array<float, 2> outputSmoothingState{};
+    float outputStep = 0.0f;
+    std::array<float, 2> outputStates{};
 
     bool syncOn = false;
     float stepsPerBeat = 1.0f;
@@ -133,9 +160,4 @@ struct PatternModulator
     float startPhase = 0.0f;
     bool restartPending = false;
     RandomSource randomSource;
-
-private:
-    // One output before the width mix, with its step values.
-    void renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
-                       PatternWaveform& waveform, float* output, float* steps, int numSamples);
 };

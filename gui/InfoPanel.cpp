@@ -25,19 +25,19 @@ void InfoPanel::setUp (const juce::String& web, const juce::String& mail, const 
                        const juce::String& version, const juce::String& build, const juce::Font& font,
                        std::unique_ptr<juce::Drawable> logo)
 {
-    webLabel.setText (web, juce::dontSendNotification);
-    mailLabel.setText (mail, juce::dontSendNotification);
-    nameLabel.setText (name, juce::dontSendNotification);
-    versionLabel.setText (version, juce::dontSendNotification);
-    buildLabel.setText (build, juce::dontSendNotification);
+    labels[webLine].setText (web, juce::dontSendNotification);
+    labels[mailLine].setText (mail, juce::dontSendNotification);
+    labels[nameLine].setText (name, juce::dontSendNotification);
+    labels[versionLine].setText (version, juce::dontSendNotification);
+    labels[buildLine].setText (build, juce::dontSendNotification);
     labelFont = std::make_unique<juce::Font> (font);
 
-    for (auto* label : { &webLabel, &mailLabel, &nameLabel, &buildLabel, &versionLabel })
+    for (auto& label : labels)
     {
-        label->setColour (juce::Label::textColourId, textColour);
-        if (label->getFont() != *labelFont)
-            label->setFont (*labelFont);
-        addAndMakeVisible (*label);
+        label.setColour (juce::Label::textColourId, textColour);
+        if (label.getFont() != *labelFont)
+            label.setFont (*labelFont);
+        addAndMakeVisible (label);
     }
 
     logoImage = std::move (logo);
@@ -80,15 +80,16 @@ void InfoPanel::resized()
     const auto font = labelFont != nullptr ? *labelFont : juce::Font (juce::FontOptions (19.0f));
     const int h = static_cast<int> (font.getHeight());
     const int m = 2 * h - 2;
-    const auto textWidth = [&font] (const juce::Label& label)
-    { return static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (font, label.getText()))); };
-    const auto rightAligned = [&] (const juce::Label& label) { return width - 2 * h - textWidth (label) - 6; };
+    const auto textWidth = [&] (Line line)
+    { return static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (font, labels[line].getText()))); };
+    const auto rightAligned = [&] (Line line) { return width - 2 * h - textWidth (line) - 6; };
+    const auto place = [&] (Line line, int x, int y) { labels[line].setBounds (x, y, 2 * textWidth (line), h); };
 
     closeButton.setBounds (0, 0, width, height);
-    nameLabel.setBounds (m, h - 2, 2 * textWidth (nameLabel), h);
-    webLabel.setBounds (rightAligned (webLabel), h - 2, 2 * textWidth (webLabel), h);
-    mailLabel.setBounds (rightAligned (mailLabel), m, 2 * textWidth (mailLabel), h);
-    buildLabel.setBounds (rightAligned (buildLabel), height - m, 2 * textWidth (buildLabel), h);
-    versionLabel.setBounds (rightAligned (versionLabel), height - h - m, 2 * textWidth (versionLabel), h);
+    place (nameLine, m, h - 2);
+    place (webLine, rightAligned (webLine), h - 2);
+    place (mailLine, rightAligned (mailLine), m);
+    place (buildLine, rightAligned (buildLine), height - m);
+    place (versionLine, rightAligned (versionLine), height - h - m);
 }
 } // namespace vashel::gui

@@ -2,6 +2,7 @@
 
 #include "gui/LookAndFeels.h"
 
+#include <array>
 #include <memory>
 
 namespace vashel::gui
@@ -25,14 +26,30 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void visibilityChanged() override;
 
+    static constexpr int kNumLines = 5;
+
+    // The texts, in the order they are added.
+    enum Line
+    {
+        webLine,
+        mailLine,
+        nameLine,
+        buildLine,
+        versionLine
+    };
+
+    const juce::Label& getLabelForTesting (Line line) const noexcept { return labels[line]; }
+    juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
+    const juce::Drawable* getLogoForTesting() const noexcept { return logoImage.get(); }
+
+private:
     InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;
     juce::Colour textColour{ 0xffa3a3a3 };
     juce::TextButton closeButton;
-    juce::Label webLabel, mailLabel, nameLabel, versionLabel, buildLabel;
+    std::array<juce::Label, kNumLines> labels;
     std::unique_ptr<juce::Drawable> logoImage;
     std::unique_ptr<juce::Font> labelFont;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanel)
 };
 } // namespace vashel::gui

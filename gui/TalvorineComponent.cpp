@@ -51,7 +51,9 @@ constexpr int kLedSize = 15;
 } // namespace
 
 TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
-    processor (owner), hiddenPanel (owner.parameters, knobs[speedKnob], knobs[syncSpeedKnob])
+    processor (owner), syncAttachment (*owner.parameters.getParameter (ParameterIds::ptnSync),
+                                       [this] (float value) { showSpeedKnobFor (ParameterIds::isOn (value)); }),
+    hiddenPanel (owner.parameters)
 {
     hiddenPanelButtonLookAndFeel.pointsUp = true;
     hiddenPanelButtonLookAndFeel.strokeWidth = 4.0f;
@@ -77,6 +79,7 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
     for (size_t k = 0; k < knobs.size(); ++k)
         sliderAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             processor.parameters, knobPlaces[k].parameterId, knobs[k]);
+    syncAttachment.sendInitialUpdate();
 
     for (auto& led : meterLeds)
     {
@@ -133,8 +136,6 @@ void TalvorineComponent::resized()
     {
         const auto& place = knobPlaces[k];
         knobs[k].setBounds (place.x, place.y, place.size, place.size);
-        if (k == syncSpeedKnob)
-            knobs[k].setVisible (false);
     }
 
     for (size_t i = 0; i < meterLeds.size(); ++i)
@@ -144,8 +145,12 @@ void TalvorineComponent::resized()
     hiddenPanel.setBounds (630, 226, 394, 206);
     logoButton.setBounds (988, 12, 25, 20);
     infoPanel.setBounds (0, 0, kDesignWidth, kDesignHeight);
+}
 
-    hiddenPanel.applySpeedKnobSwitch();
+void TalvorineComponent::showSpeedKnobFor (bool synced)
+{
+    knobs[speedKnob].setVisible (! synced);
+    knobs[syncSpeedKnob].setVisible (synced);
 }
 
 bool TalvorineComponent::keyPressed (const juce::KeyPress& key)

@@ -54,6 +54,20 @@ public:
     // Copies the published level readings into the LEDs.
     void updateMeters();
 
+    vashel::gui::PanelSlider& getKnob (Knob knob) noexcept { return knobs[knob]; }
+    TalvorineHiddenPanel& getHiddenPanel() noexcept { return hiddenPanel; }
+    vashel::gui::InfoPanel& getInfoPanel() noexcept { return infoPanel; }
+    const vashel::gui::ValueBubble& getValueBubble() const noexcept { return valueBubble; }
+
+    juce::Button& getHiddenPanelButtonForTesting() noexcept { return hiddenPanelButton; }
+    juce::Button& getLogoButtonForTesting() noexcept { return logoButton; }
+    const vashel::gui::MeterLED& getMeterLedForTesting (size_t index) const noexcept { return meterLeds[index]; }
+    const juce::Drawable* getArtworkForTesting() const noexcept { return panelArtwork.get(); }
+
+private:
+    void showSpeedKnobFor (bool synced);
+    void timerCallback() override;
+
     TalvorineAudioProcessor& processor;
     juce::Colour accentColour{ 0xffffb82a };
     juce::Colour ledOffColour{ 0xff323232 };
@@ -65,7 +79,11 @@ public:
     juce::TextButton hiddenPanelButton;
     juce::TextButton logoButton;
     std::array<vashel::gui::PanelSlider, kNumKnobs> knobs;
+    // Declared after the knobs, so that they are destroyed first.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumKnobs> sliderAttachments;
+    // Shows the free or the synced speed knob as PTN Sync says, on the
+    // message thread whichever thread changed the parameter.
+    juce::ParameterAttachment syncAttachment;
     std::unique_ptr<juce::Drawable> panelArtwork;
     std::array<vashel::gui::MeterLED, 4> meterLeds;
     TalvorineHiddenPanel hiddenPanel;
@@ -73,9 +91,6 @@ public:
     vashel::gui::InfoPanel infoPanel;
     // Shows the value of the knob or slider being touched, over everything.
     vashel::gui::ValueBubble valueBubble;
-
-private:
-    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineComponent)
 };

@@ -6,12 +6,36 @@
 namespace
 {
 constexpr int kSwitchSpacing = 19;
+
+struct SliderPlace
+{
+    const char* parameterId;
+    juce::Rectangle<int> bounds;
+    juce::Rectangle<int> caption; // the caption's outline in the artwork, with a margin
+};
+
+// Sliders in table order, in panel units: the levels' captions lie below
+// them, shift's and drift's to the right of their knobs.
+const std::array<SliderPlace, TalvorineHiddenPanel::kNumSliders> sliderPlaces{ {
+    { ParameterIds::inputLevel, { 50, 68, 18, 99 }, { 51, 174, 16, 13 } },
+    { ParameterIds::outputLevel, { 90, 68, 18, 99 }, { 83, 174, 32, 13 } },
+    { ParameterIds::ptn2Phase, { 165, 66, 36, 36 }, { 206, 90, 41, 13 } },
+    { ParameterIds::drift, { 165, 133, 36, 36 }, { 206, 157, 41, 13 } },
+} };
+
+// Switches in table order.
+constexpr std::array<const char*, TalvorineHiddenPanel::kNumSwitches> switchIds{
+    ParameterIds::ptnSync, ParameterIds::ptn1Flip, ParameterIds::ptn2Flip,
+    ParameterIds::envFlip, ParameterIds::harmonic,
+};
+
+bool isKnob (size_t slider)
+{
+    return slider == TalvorineHiddenPanel::shiftKnob || slider == TalvorineHiddenPanel::driftKnob;
+}
 } // namespace
 
-TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& tree, juce::Slider& speed,
-                                            juce::Slider& syncSpeed) :
-    parameters (tree),
-    speedKnob (speed), syncSpeedKnob (syncSpeed)
+TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters)
 {
     sliderLookAndFeel.lineWidth = 2;
     sliderLookAndFeel.setColour (juce::Slider::trackColourId, panelColour);
@@ -27,76 +51,40 @@ TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& 
     closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (closeButton);
 
-    const auto setUpSlider = [this] (juce::Slider& slider, juce::Slider::SliderStyle style, juce::LookAndFeel& look)
+    knobLookAndFeel.knobImage = vashel::gui::artwork::knob36();
+    juce::LookAndFeel* const knobLook = &knobLookAndFeel;
+    juce::LookAndFeel* const levelLook = &sliderLookAndFeel;
+    for (size_t s = 0; s < sliders.size(); ++s)
     {
-        slider.setSliderStyle (style);
+        auto& slider = sliders[s];
+        slider.setSliderStyle (isKnob (s) ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
         slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 50, 20);
-        slider.setLookAndFeel (&look);
+        slider.setLookAndFeel (isKnob (s) ? knobLook : levelLook);
         slider.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         addAndMakeVisible (slider);
-    };
-    setUpSlider (inputLevel, juce::Slider::LinearVertical, sliderLookAndFeel);
-    setUpSlider (outputLevel, juce::Slider::LinearVertical, sliderLookAndFeel);
-    knobLookAndFeel.knobImage = vashel::gui::artwork::knob36();
-    setUpSlider (shift, juce::Slider::RotaryHorizontalVerticalDrag, knobLookAndFeel);
-    setUpSlider (drift, juce::Slider::RotaryHorizontalVerticalDrag, knobLookAndFeel);
-
-    namespace id = ParameterIds;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    sliderAttachments = { std::make_unique<SliderAttachment> (parameters, id::inputLevel, inputLevel),
-                          std::make_unique<SliderAttachment> (parameters, id::outputLevel, outputLevel),
-                          std::make_unique<SliderAttachment> (parameters, id::ptn2Phase, shift),
-                          std::make_unique<SliderAttachment> (parameters, id::drift, drift) };
-    buttonAttachments = { std::make_unique<ButtonAttachment> (parameters, id::ptnSync, sync),
-                          std::make_unique<ButtonAttachment> (parameters, id::ptn1Flip, flip1),
-                          std::make_unique<ButtonAttachment> (parameters, id::ptn2Flip, flip2),
-                          std::make_unique<ButtonAttachment> (parameters, id::envFlip, envelopeFlip),
-                          std::make_unique<ButtonAttachment> (parameters, id::harmonic, harmonic) };
-
-    for (auto* button : { &sync, &flip1, &flip2, &envelopeFlip, &harmonic })
-    {
-        button->setLookAndFeel (&toggleLookAndFeel);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (*button);
     }
 
-    // The attachment also reports a click when the host changes the parameter.
-    sync.onClick = [this] { applySpeedKnobSwitch(); };
-}
+    for (size_t s = 0; s < sliders.size(); ++s)
+        sliderAttachments[s] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            parameters, sliderPlaces[s].parameterId, sliders[s]);
+    for (size_t s = 0; s < switches.size(); ++s)
+        buttonAttachments[s] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            parameters, switchIds[s], switches[s]);
 
-TalvorineHiddenPanel::~TalvorineHiddenPanel()
-{
-    // The switches are declared after their attachments; no attachment may
-    // outlive its control.
-    for (auto& attachment : sliderAttachments)
-        attachment.reset();
-    for (auto& attachment : buttonAttachments)
-        attachment.reset();
-}
-
-void TalvorineHiddenPanel::applySpeedKnobSwitch()
-{
-    const bool synced = sync.getToggleState();
-    speedKnob.setVisible (! synced);
-    syncSpeedKnob.setVisible (synced);
+    for (auto& button : switches)
+    {
+        button.setLookAndFeel (&toggleLookAndFeel);
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (button);
+    }
 }
 
 void TalvorineHiddenPanel::bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble)
 {
-    namespace id = ParameterIds;
-    // Captions in panel units, from the artwork, with a margin: the levels'
-    // below their sliders, shift's and drift's to the right of their knobs.
-    inputLevel.bind (tree.getParameter (id::inputLevel), &bubble, { 51, 174, 16, 13 });
-    outputLevel.bind (tree.getParameter (id::outputLevel), &bubble, { 83, 174, 32, 13 });
-    shift.bind (tree.getParameter (id::ptn2Phase), &bubble, { 206, 90, 41, 13 });
-    drift.bind (tree.getParameter (id::drift), &bubble, { 206, 157, 41, 13 });
-
-    sync.parameter = tree.getParameter (id::ptnSync);
-    flip1.parameter = tree.getParameter (id::ptn1Flip);
-    flip2.parameter = tree.getParameter (id::ptn2Flip);
-    envelopeFlip.parameter = tree.getParameter (id::envFlip);
-    harmonic.parameter = tree.getParameter (id::harmonic);
+    for (size_t s = 0; s < sliders.size(); ++s)
+        sliders[s].bind (tree.getParameter (sliderPlaces[s].parameterId), &bubble, sliderPlaces[s].caption);
+    for (size_t s = 0; s < switches.size(); ++s)
+        switches[s].parameter = tree.getParameter (switchIds[s]);
 }
 
 void TalvorineHiddenPanel::paint (juce::Graphics& g)
@@ -110,15 +98,13 @@ void TalvorineHiddenPanel::paint (juce::Graphics& g)
 void TalvorineHiddenPanel::resized()
 {
     closeButton.setBounds (getWidth() / 2 - 11, 15, 25, 11);
-    inputLevel.setBounds (50, 68, 18, 99);
-    outputLevel.setBounds (90, 68, 18, 99);
-    shift.setBounds (165, 66, 36, 36);
-    drift.setBounds (165, 133, 36, 36);
+    for (size_t s = 0; s < sliders.size(); ++s)
+        sliders[s].setBounds (sliderPlaces[s].bounds);
 
     int y = 69;
-    for (auto* button : { &sync, &flip1, &flip2, &envelopeFlip, &harmonic })
+    for (auto& button : switches)
     {
-        button->setBounds (326, y, 36, 14);
+        button.setBounds (326, y, 36, 14);
         y += kSwitchSpacing;
     }
 }

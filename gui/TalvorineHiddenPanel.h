@@ -9,25 +9,46 @@
 #include <memory>
 
 // The secondary controls: input and output level, output 2's shift, drift and
-// the five switches. Its sync switch decides which of the main panel's two
-// speed knobs is shown.
+// the five switches.
 class TalvorineHiddenPanel final : public juce::Component
 {
 public:
-    TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters, juce::Slider& speedKnob,
-                          juce::Slider& syncSpeedKnob);
-    ~TalvorineHiddenPanel() override;
+    static constexpr int kNumSliders = 4;
+    static constexpr int kNumSwitches = 5;
+
+    // Sliders in table order: the two levels, then the two small knobs.
+    enum SliderControl
+    {
+        inputLevelSlider,
+        outputLevelSlider,
+        shiftKnob,
+        driftKnob
+    };
+
+    // Switches in table order, top to bottom.
+    enum SwitchControl
+    {
+        syncSwitch,
+        flip1Switch,
+        flip2Switch,
+        envelopeFlipSwitch,
+        harmonicSwitch
+    };
+
+    explicit TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters);
 
     void paint (juce::Graphics&) override;
     void resized() override;
-
-    // Shows the free or the synced speed knob, following the sync switch.
-    void applySpeedKnobSwitch();
 
     // Lets the sliders show their values in the main panel's bubble and every
     // control open the host's parameter menu.
     void bindControls (juce::AudioProcessorValueTreeState& tree, vashel::gui::ValueBubble& bubble);
 
+    vashel::gui::PanelSlider& getSlider (SliderControl control) noexcept { return sliders[control]; }
+    vashel::gui::PanelSwitch& getSwitch (SwitchControl control) noexcept { return switches[control]; }
+    juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
+
+private:
     juce::Colour panelColour{ 0xffffb82a };
     std::unique_ptr<juce::Drawable> panelArtwork;
     vashel::gui::SliderLookAndFeel sliderLookAndFeel;
@@ -35,14 +56,11 @@ public:
     vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
     vashel::gui::VButtonLookAndFeel closeButtonLookAndFeel;
     juce::TextButton closeButton;
-    vashel::gui::PanelSlider inputLevel, outputLevel, shift, drift;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 4> sliderAttachments;
-    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 5> buttonAttachments;
-    juce::AudioProcessorValueTreeState& parameters;
-    vashel::gui::PanelSwitch sync, flip1, flip2, envelopeFlip, harmonic;
-    juce::Slider& speedKnob;
-    juce::Slider& syncSpeedKnob;
+    std::array<vashel::gui::PanelSlider, kNumSliders> sliders;
+    std::array<vashel::gui::PanelSwitch, kNumSwitches> switches;
+    // Declared after the controls they drive, so that they are destroyed first.
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, kNumSliders> sliderAttachments;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, kNumSwitches> buttonAttachments;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TalvorineHiddenPanel)
 };

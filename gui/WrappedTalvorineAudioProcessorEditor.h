@@ -42,13 +42,16 @@ public:
     // not a positive number.
     static double usableScale (double stored) noexcept;
 
+    TalvorineComponent& getMainPanel() noexcept { return mainPanel; }
+    const vashel::gui::ResizeGrip& getResizeGripForTesting() const noexcept { return resizeGrip; }
+    const juce::TooltipWindow& getTooltipWindowForTesting() const noexcept { return tooltipWindow; }
+
+private:
     TalvorineComponent mainPanel;
     juce::ApplicationProperties settings;
     vashel::gui::TooltipLookAndFeel tooltipLookAndFeel;
     juce::TooltipWindow tooltipWindow;
     vashel::gui::ResizeGrip resizeGrip;
-
-private:
     // False when an unreadable settings file could not be removed: the
     // editor then neither reads nor writes its scale.
     bool settingsUsable = true;

@@ -313,8 +313,8 @@ void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumM
     // The four level followers side by side in one register: the same
     // one-pole steps and running sums of squares as one follower at a time.
     const auto perMeter = [&] (auto value) { return Float4::set (value (0), value (1), value (2), value (3)); };
-    Float4 state = perMeter ([&] (size_t m) { return levelFollowers[m].state; });
-    const Float4 coefficient = perMeter ([&] (size_t m) { return levelFollowers[m].coefficient; });
+    Float4 state = perMeter ([&] (size_t m) { return levelFollowers[m].state(); });
+    const Float4 coefficient = perMeter ([&] (size_t m) { return levelFollowers[m].coefficient(); });
     Float4 first = state;
     Float4 sumOfSquares = Float4::splat (0.0f);
     for (size_t i = 0; i < static_cast<size_t> (n); ++i)
@@ -327,7 +327,7 @@ void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumM
     }
 
     for (size_t m = 0; m < kNumMeters; ++m)
-        levelFollowers[m].state = state.lane (static_cast<int> (m));
+        levelFollowers[m].setState (state.lane (static_cast<int> (m)));
     const auto rootMeanSquare = [&] (int m) { return std::sqrt (sumOfSquares.lane (m) / static_cast<float> (n)); };
     meterReadings[0].store (first.lane (0), std::memory_order_relaxed);
     meterReadings[1].store (first.lane (1), std::memory_order_relaxed);

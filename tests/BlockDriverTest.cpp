@@ -260,9 +260,9 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         auto buffer = sineBuffer (2, 512, 44100.0);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        const double phaseAfterFirst = processor.patternModulator.phase;
+        const double phaseAfterFirst = processor.patternModulator.phase();
         processor.processBlock (buffer, midi);
-        const double phaseAfterSecond = processor.patternModulator.phase;
+        const double phaseAfterSecond = processor.patternModulator.phase();
 
         EXPECT_EQ (processor.lastTempo, c.expectedTempo);
         if (c.playing && c.hasPosition && c.attachPlayHead && c.expectMoving)
@@ -383,11 +383,15 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
           [] (auto& p) { p.stereoFilter.engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
         { "decimation filter", [] (auto& p)
           { p.stereoFilter.engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
-        { "envelope", [] (auto& p) { p.envelopeFollower.state = nan; } },
-        { "pattern clock", [] (auto& p) { p.patternModulator.phase = std::nan (""); } },
-        { "pattern output smoothing", [] (auto& p) { p.patternModulator.outputSmoothingState[1] = nan; } },
+        { "envelope", [] (auto& p) { p.envelopeFollower.setStateForTesting (nan); } },
+        { "pattern clock", [] (auto& p) { p.patternModulator.setPhaseForTesting (std::nan ("")); } },
+        { "pattern output smoothing",
+          [] (auto& p) {
+              p.patternModulator.setOutputSmoothingStateForTesting (
+                  { p.patternModulator.outputSmoothingState()[0], nan });
+          } },
         { "DC blocker", [] (auto& p) { p.dcBlocker.setStateForTesting (0, -INFINITY); } },
-        { "level follower", [] (auto& p) { p.levelFollowers[3].state = nan; } },
+        { "level follower", [] (auto& p) { p.levelFollowers[3].setState (nan); } },
     };
 
     for (const auto& c : cases)
@@ -411,15 +415,15 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
             EXPECT_TRUE (engine.interpolationFilter().stateIsFinite());
             EXPECT_TRUE (engine.decimationFilter().stateIsFinite());
         }
-        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state));
-        EXPECT_TRUE (std::isfinite (processor.patternModulator.phase));
-        for (const float s : processor.patternModulator.outputSmoothingState)
+        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state()));
+        EXPECT_TRUE (std::isfinite (processor.patternModulator.phase()));
+        for (const float s : processor.patternModulator.outputSmoothingState())
             EXPECT_TRUE (std::isfinite (s));
         for (size_t lane = 0; lane < DcBlocker::kLanes; ++lane)
             EXPECT_TRUE (std::isfinite (processor.dcBlocker.state (lane)));
         for (size_t m = 0; m < processor.levelFollowers.size(); ++m)
         {
-            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state));
+            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state()));
             EXPECT_TRUE (std::isfinite (processor.meterReadings[m].load()));
         }
 
@@ -438,14 +442,14 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     auto loud = sineBuffer (2, 44100, 44100.0, 0.8f);
     renderInBlocks (processor, loud, 512);
 
-    const double phase = processor.patternModulator.phase;
+    const double phase = processor.patternModulator.phase();
     const float frequencyTarget = processor.smoother (Smoothed::frequency).target();
     processor.reset();
 
-    EXPECT_EQ (processor.patternModulator.phase, phase);
+    EXPECT_EQ (processor.patternModulator.phase(), phase);
     EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
     EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
     for (size_t c = 0; c < 2; ++c)
     {
         const auto& engine = processor.stereoFilter.engine (c);

@@ -15,6 +15,12 @@
 
 namespace
 {
+// The look and feel a component draws with, as the class its panel gave it.
+template <typename Look> const Look& lookOf (juce::Component& component)
+{
+    return dynamic_cast<const Look&> (component.getLookAndFeel());
+}
+
 // Keeps the settings file in a folder of its own, never the user's.
 class EditorTest : public testing::Test
 {
@@ -71,8 +77,8 @@ TEST_F (EditorTest, FirstOpeningIsFullSizeAndStoresTheScale)
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), 1024);
         EXPECT_EQ (editor->getHeight(), 432);
-        EXPECT_TRUE (editor->mainPanel.getTransform().isIdentity());
-        EXPECT_EQ (editor->mainPanel.getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
+        EXPECT_TRUE (editor->getMainPanel().getTransform().isIdentity());
+        EXPECT_EQ (editor->getMainPanel().getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
         EXPECT_TRUE (editor->isResizable());
     }
     EXPECT_TRUE (settingsFile().existsAsFile());
@@ -86,8 +92,8 @@ TEST_F (EditorTest, DraggingKeepsTheAspectRatioAndIsRemembered)
         dragTo (*editor, 768, 500);
         EXPECT_EQ (editor->getWidth(), 768);
         EXPECT_EQ (editor->getHeight(), 324);
-        EXPECT_EQ (editor->mainPanel.getTransform().mat00, 0.75f);
-        EXPECT_EQ (editor->mainPanel.getTransform().mat11, 0.75f);
+        EXPECT_EQ (editor->getMainPanel().getTransform().mat00, 0.75f);
+        EXPECT_EQ (editor->getMainPanel().getTransform().mat11, 0.75f);
 
         dragTo (*editor, 300, 100);
         EXPECT_EQ (editor->getWidth(), 512);
@@ -123,7 +129,7 @@ TEST_F (EditorTest, StoredScalesOpenAtTheirSizeAndBadOnesAtAUsableOne)
         auto editor = openEditor();
         EXPECT_EQ (editor->getWidth(), c.width);
         EXPECT_EQ (editor->getHeight(), c.height);
-        EXPECT_GT (editor->mainPanel.getTransform().mat00, 0.0f);
+        EXPECT_GT (editor->getMainPanel().getTransform().mat00, 0.0f);
     }
 
     storeScaleText ("0.6");
@@ -151,38 +157,54 @@ TEST_F (EditorTest, SettingsThatAreNotTextAreDiscarded)
 TEST_F (EditorTest, KnobsAndParametersFollowEachOther)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
+    auto& panel = editor->getMainPanel();
 
-    panel.knobs[TalvorineComponent::frequencyKnob].setValue (0.3, juce::sendNotificationSync);
+    panel.getKnob (TalvorineComponent::frequencyKnob).setValue (0.3, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.3f);
 
     setPlain (processor, ParameterIds::ptnShape, 4.0f);
-    EXPECT_EQ (panel.knobs[TalvorineComponent::shapeKnob].getValue(), 4.0);
-    EXPECT_EQ (panel.knobs[TalvorineComponent::shapeKnob].getTextFromValue (4.0), "SQUARE");
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::shapeKnob).getValue(), 4.0);
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::shapeKnob).getTextFromValue (4.0), "SQUARE");
 
-    panel.hiddenPanel.inputLevel.setValue (0.5, juce::sendNotificationSync);
+    auto& hidden = panel.getHiddenPanel();
+    hidden.getSlider (TalvorineHiddenPanel::inputLevelSlider).setValue (0.5, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputLevel), 0.5f);
-    panel.hiddenPanel.harmonic.setToggleState (false, juce::sendNotificationSync);
+    hidden.getSwitch (TalvorineHiddenPanel::harmonicSwitch).setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (plainValue (processor, ParameterIds::harmonic), 0.0f);
     setPlain (processor, ParameterIds::ptn1Flip, 1.0f);
-    EXPECT_TRUE (panel.hiddenPanel.flip1.getToggleState());
+    EXPECT_TRUE (hidden.getSwitch (TalvorineHiddenPanel::flip1Switch).getToggleState());
 }
 
 TEST_F (EditorTest, SyncSwitchSwapsTheSpeedKnobsAlsoFromTheHost)
 {
     auto editor = openEditor();
-    auto& knobs = editor->mainPanel.knobs;
-    EXPECT_TRUE (knobs[TalvorineComponent::speedKnob].isVisible());
-    EXPECT_FALSE (knobs[TalvorineComponent::syncSpeedKnob].isVisible());
-    EXPECT_EQ (knobs[TalvorineComponent::speedKnob].getBounds(), juce::Rectangle<int> (35, 53, 90, 90));
+    auto& panel = editor->getMainPanel();
+    EXPECT_TRUE (panel.getKnob (TalvorineComponent::speedKnob).isVisible());
+    EXPECT_FALSE (panel.getKnob (TalvorineComponent::syncSpeedKnob).isVisible());
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::speedKnob).getBounds(), juce::Rectangle<int> (35, 53, 90, 90));
 
     setPlain (processor, ParameterIds::ptnSync, 1.0f); // as host automation would
-    EXPECT_FALSE (knobs[TalvorineComponent::speedKnob].isVisible());
-    EXPECT_TRUE (knobs[TalvorineComponent::syncSpeedKnob].isVisible());
+    EXPECT_FALSE (panel.getKnob (TalvorineComponent::speedKnob).isVisible());
+    EXPECT_TRUE (panel.getKnob (TalvorineComponent::syncSpeedKnob).isVisible());
 
-    editor->mainPanel.hiddenPanel.sync.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_TRUE (knobs[TalvorineComponent::speedKnob].isVisible());
+    panel.getHiddenPanel()
+        .getSwitch (TalvorineHiddenPanel::syncSwitch)
+        .setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (panel.getKnob (TalvorineComponent::speedKnob).isVisible());
     EXPECT_EQ (plainValue (processor, ParameterIds::ptnSync), 0.0f);
+
+    // Automation from another thread swaps them on the message thread only.
+    std::thread ([this] { setPlain (processor, ParameterIds::ptnSync, 1.0f); }).join();
+    EXPECT_TRUE (panel.getKnob (TalvorineComponent::speedKnob).isVisible());
+    dispatchPendingMessages();
+    EXPECT_FALSE (panel.getKnob (TalvorineComponent::speedKnob).isVisible());
+    EXPECT_TRUE (panel.getKnob (TalvorineComponent::syncSpeedKnob).isVisible());
+
+    // An editor opened while synced shows the synced knob from the start.
+    editor.reset();
+    auto reopened = openEditor();
+    EXPECT_FALSE (reopened->getMainPanel().getKnob (TalvorineComponent::speedKnob).isVisible());
+    EXPECT_TRUE (reopened->getMainPanel().getKnob (TalvorineComponent::syncSpeedKnob).isVisible());
 }
 
 TEST_F (EditorTest, LedsShowClampedReadings)
@@ -193,10 +215,10 @@ TEST_F (EditorTest, LedsShowClampedReadings)
     for (size_t i = 0; i < 4; ++i)
         processor.meterReadings[i].store (readings[i]);
 
-    editor->mainPanel.updateMeters();
+    editor->getMainPanel().updateMeters();
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& led = editor->mainPanel.meterLeds[i];
+        const auto& led = editor->getMainPanel().getMeterLedForTesting (i);
         EXPECT_GE (led.level, 0.0f);
         EXPECT_LE (led.level, 1.0f);
         EXPECT_EQ (vashel::gui::MeterLED::glowAlpha (led.level), alphas[i]) << i;
@@ -206,46 +228,52 @@ TEST_F (EditorTest, LedsShowClampedReadings)
 TEST_F (EditorTest, PanelsOpenAndClose)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
-    EXPECT_FALSE (panel.hiddenPanel.isVisible());
-    EXPECT_FALSE (panel.infoPanel.isVisible());
-    EXPECT_EQ (panel.hiddenPanel.getBounds(), juce::Rectangle<int> (630, 226, 394, 206));
-    EXPECT_EQ (panel.hiddenPanel.closeButton.getX(), 186);
+    auto& panel = editor->getMainPanel();
+    EXPECT_FALSE (panel.getHiddenPanel().isVisible());
+    EXPECT_FALSE (panel.getInfoPanel().isVisible());
+    EXPECT_EQ (panel.getHiddenPanel().getBounds(), juce::Rectangle<int> (630, 226, 394, 206));
+    EXPECT_EQ (panel.getHiddenPanel().getCloseButtonForTesting().getX(), 186);
 
-    panel.hiddenPanelButton.onClick();
-    EXPECT_TRUE (panel.hiddenPanel.isVisible());
+    panel.getHiddenPanelButtonForTesting().onClick();
+    EXPECT_TRUE (panel.getHiddenPanel().isVisible());
     // The main knobs end above the hidden panel.
-    EXPECT_LE (panel.knobs[TalvorineComponent::frequencyKnob].getBottom(), panel.hiddenPanel.getY());
+    EXPECT_LE (panel.getKnob (TalvorineComponent::frequencyKnob).getBottom(), panel.getHiddenPanel().getY());
 
-    panel.logoButton.onClick();
-    EXPECT_TRUE (panel.infoPanel.isVisible());
-    EXPECT_EQ (panel.infoPanel.nameLabel.getText(), "Talvorine - Flux Crest");
-    EXPECT_EQ (panel.infoPanel.versionLabel.getText(), "1.1.0");
-    EXPECT_TRUE (panel.infoPanel.buildLabel.getText().containsOnly ("0123456789abcdef"));
-    EXPECT_EQ (panel.infoPanel.buildLabel.getText().length(), 7);
+    using vashel::gui::InfoPanel;
+    auto& info = panel.getInfoPanel();
+    const auto text = [&info] (InfoPanel::Line line) { return info.getLabelForTesting (line).getText(); };
+    panel.getLogoButtonForTesting().onClick();
+    EXPECT_TRUE (info.isVisible());
+    EXPECT_EQ (text (InfoPanel::nameLine), "Talvorine - Flux Crest");
+    EXPECT_EQ (text (InfoPanel::versionLine), "1.1.0");
+    EXPECT_TRUE (text (InfoPanel::buildLine).containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (text (InfoPanel::buildLine).length(), 7);
     // Right-hand texts end in one line.
-    const auto& info = panel.infoPanel;
-    const auto rightEnd = [] (const juce::Label& label) { return label.getX() + label.getWidth() / 2; };
-    EXPECT_EQ (rightEnd (info.webLabel), rightEnd (info.mailLabel));
-    EXPECT_EQ (rightEnd (info.versionLabel), rightEnd (info.buildLabel));
+    const auto rightEnd = [&info] (InfoPanel::Line line)
+    {
+        const auto& label = info.getLabelForTesting (line);
+        return label.getX() + label.getWidth() / 2;
+    };
+    EXPECT_EQ (rightEnd (InfoPanel::webLine), rightEnd (InfoPanel::mailLine));
+    EXPECT_EQ (rightEnd (InfoPanel::versionLine), rightEnd (InfoPanel::buildLine));
 
-    panel.infoPanel.closeButton.onClick();
-    EXPECT_FALSE (panel.infoPanel.isVisible());
-    EXPECT_TRUE (panel.hiddenPanel.isVisible());
+    info.getCloseButtonForTesting().onClick();
+    EXPECT_FALSE (info.isVisible());
+    EXPECT_TRUE (panel.getHiddenPanel().isVisible());
 
-    panel.hiddenPanel.closeButton.onClick();
-    EXPECT_FALSE (panel.hiddenPanel.isVisible());
+    panel.getHiddenPanel().getCloseButtonForTesting().onClick();
+    EXPECT_FALSE (panel.getHiddenPanel().isVisible());
 }
 
 TEST_F (EditorTest, EveryPanelPaintsWithoutAWindow)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
-    ASSERT_NE (panel.panelArtwork, nullptr);
-    ASSERT_NE (panel.knobLookAndFeel.knobImage, nullptr);
-    ASSERT_NE (panel.mainKnobLookAndFeel.knobImage, nullptr);
-    ASSERT_NE (panel.logoButtonLookAndFeel.normalImage, nullptr);
-    ASSERT_NE (panel.infoPanel.logoImage, nullptr);
+    auto& panel = editor->getMainPanel();
+    ASSERT_NE (panel.getArtworkForTesting(), nullptr);
+    for (const auto knob : { TalvorineComponent::speedKnob, TalvorineComponent::frequencyKnob })
+        ASSERT_NE (lookOf<vashel::gui::DrawableKnobLookAndFeel> (panel.getKnob (knob)).knobImage, nullptr);
+    ASSERT_NE (lookOf<vashel::gui::LogoButtonLookAndFeel> (panel.getLogoButtonForTesting()).normalImage, nullptr);
+    ASSERT_NE (panel.getInfoPanel().getLogoForTesting(), nullptr);
 
     const auto plain = panel.createComponentSnapshot (panel.getLocalBounds());
     // Inside the LFO frame, clear of knobs and captions: the frame's dark green.
@@ -254,11 +282,11 @@ TEST_F (EditorTest, EveryPanelPaintsWithoutAWindow)
     EXPECT_EQ (frame.getGreen(), 0x58);
     EXPECT_EQ (frame.getBlue(), 0x28);
 
-    panel.hiddenPanel.setVisible (true);
-    const auto withHidden = panel.hiddenPanel.createComponentSnapshot (panel.hiddenPanel.getLocalBounds());
+    panel.getHiddenPanel().setVisible (true);
+    const auto withHidden = panel.getHiddenPanel().createComponentSnapshot (panel.getHiddenPanel().getLocalBounds());
     EXPECT_EQ (withHidden.getPixelAt (197, 60).getGreen(), 0x58);
 
-    panel.infoPanel.setVisible (true);
+    panel.getInfoPanel().setVisible (true);
     const auto withInfo = panel.createComponentSnapshot (panel.getLocalBounds());
     EXPECT_LT (withInfo.getPixelAt (10, 160).getGreen(), 0x10); // darkened to about a tenth
 }
@@ -283,7 +311,7 @@ TEST_F (EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
     for (int i = 0; i < 50; ++i)
     {
         auto editor = openEditor();
-        editor->mainPanel.updateMeters();
+        editor->getMainPanel().updateMeters();
         dragTo (*editor, 512 + 10 * i, 432);
         pumpMessages (5);
     }
@@ -324,11 +352,10 @@ juce::String hostText (TalvorineAudioProcessor& processor, const char* id, float
 std::vector<vashel::gui::PanelSlider*> allSliders (TalvorineComponent& panel)
 {
     std::vector<vashel::gui::PanelSlider*> sliders;
-    for (auto& knob : panel.knobs)
-        sliders.push_back (&knob);
-    for (auto* slider : { &panel.hiddenPanel.inputLevel, &panel.hiddenPanel.outputLevel, &panel.hiddenPanel.shift,
-                          &panel.hiddenPanel.drift })
-        sliders.push_back (slider);
+    for (int k = 0; k < TalvorineComponent::kNumKnobs; ++k)
+        sliders.push_back (&panel.getKnob (static_cast<TalvorineComponent::Knob> (k)));
+    for (int s = 0; s < TalvorineHiddenPanel::kNumSliders; ++s)
+        sliders.push_back (&panel.getHiddenPanel().getSlider (static_cast<TalvorineHiddenPanel::SliderControl> (s)));
     return sliders;
 }
 
@@ -336,9 +363,7 @@ std::vector<vashel::gui::PanelSlider*> allSliders (TalvorineComponent& panel)
 // hidden panel are made visible first.
 void hover (TalvorineComponent& panel, vashel::gui::PanelSlider& slider)
 {
-    panel.hiddenPanel.setVisible (&slider == &panel.hiddenPanel.inputLevel ||
-                                  &slider == &panel.hiddenPanel.outputLevel || &slider == &panel.hiddenPanel.shift ||
-                                  &slider == &panel.hiddenPanel.drift);
+    panel.getHiddenPanel().setVisible (slider.getParentComponent() == &panel.getHiddenPanel());
     slider.setVisible (true);
     slider.mouseEnter (mouseEvent (slider, { 5.0f, 5.0f }, {}));
 }
@@ -472,33 +497,33 @@ TEST_F (EditorTest, EveryChoiceHasABubbleTextAndHostsKeepTheirTexts)
 
     // Hosts still see the parameters' own texts; the editor's knobs speak units.
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
+    auto& panel = editor->getMainPanel();
     EXPECT_EQ (processor.parameters.getParameter (id::mainFrequency)->getCurrentValueAsText(), "0.50");
     EXPECT_EQ (processor.parameters.getParameter (id::ptnSyncSpeed)->getCurrentValueAsText(), "1/4");
     EXPECT_EQ (processor.parameters.getParameter (id::inputLevel)->getCurrentValueAsText(), "0.68");
-    EXPECT_EQ (panel.knobs[TalvorineComponent::frequencyKnob].valueText(), "3.08 kHz");
-    EXPECT_EQ (panel.knobs[TalvorineComponent::syncSpeedKnob].valueText(), "1/4 note");
-    EXPECT_EQ (panel.knobs[TalvorineComponent::speedKnob].valueText(), "6.58 steps/s");
-    EXPECT_EQ (panel.hiddenPanel.inputLevel.valueText(), "0.0 dB");
-    EXPECT_EQ (panel.hiddenPanel.shift.valueText(), "NO SHIFT");
-    EXPECT_EQ (panel.knobs[TalvorineComponent::shapeKnob].getTextFromValue (4.0), "SQUARE");
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::frequencyKnob).valueText(), "3.08 kHz");
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::syncSpeedKnob).valueText(), "1/4 note");
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::speedKnob).valueText(), "6.58 steps/s");
+    EXPECT_EQ (panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::inputLevelSlider).valueText(), "0.0 dB");
+    EXPECT_EQ (panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::shiftKnob).valueText(), "NO SHIFT");
+    EXPECT_EQ (panel.getKnob (TalvorineComponent::shapeKnob).getTextFromValue (4.0), "SQUARE");
 }
 
 TEST_F (EditorTest, DoubleClickReturnsToTheDefaultThroughTheAttachment)
 {
     namespace id = ParameterIds;
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
+    auto& panel = editor->getMainPanel();
     const struct
     {
         juce::Slider& slider;
         const char* id;
         float moved, standard;
     } cases[] = {
-        { panel.knobs[TalvorineComponent::frequencyKnob], id::mainFrequency, 0.3f, 0.5f },
-        { panel.knobs[TalvorineComponent::shapeKnob], id::ptnShape, 5.0f, 2.0f },
-        { panel.hiddenPanel.inputLevel, id::inputLevel, 0.2f, 0.68f },
-        { panel.hiddenPanel.drift, id::drift, 0.9f, 0.0f },
+        { panel.getKnob (TalvorineComponent::frequencyKnob), id::mainFrequency, 0.3f, 0.5f },
+        { panel.getKnob (TalvorineComponent::shapeKnob), id::ptnShape, 5.0f, 2.0f },
+        { panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::inputLevelSlider), id::inputLevel, 0.2f, 0.68f },
+        { panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::driftKnob), id::drift, 0.9f, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -512,7 +537,7 @@ TEST_F (EditorTest, DoubleClickReturnsToTheDefaultThroughTheAttachment)
 TEST_F (EditorTest, ShiftOrCtrlDragsTenTimesMoreFinely)
 {
     auto editor = openEditor();
-    auto& knob = editor->mainPanel.knobs[TalvorineComponent::resonanceKnob]; // 0.25
+    auto& knob = editor->getMainPanel().getKnob (TalvorineComponent::resonanceKnob); // 0.25
     const auto drag = [&knob] (float pixelsUp, juce::ModifierKeys mods)
     {
         knob.mouseDown (mouseEvent (knob, { 70.0f, 70.0f }, leftButton));
@@ -538,7 +563,7 @@ TEST_F (EditorTest, ShiftOrCtrlDragsTenTimesMoreFinely)
 TEST_F (EditorTest, TheWheelMovesOneStepPerNotch)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
+    auto& panel = editor->getMainPanel();
     juce::MouseWheelDetails notch{};
     notch.deltaY = 50.0f / 256.0f;
     int later = 0;
@@ -549,21 +574,21 @@ TEST_F (EditorTest, TheWheelMovesOneStepPerNotch)
         slider.mouseWheelMove (mouseEvent (slider, { 5.0f, 5.0f }, {}, 1, ++later), wheel);
     };
 
-    turn (panel.knobs[TalvorineComponent::frequencyKnob], 1.0f);
+    turn (panel.getKnob (TalvorineComponent::frequencyKnob), 1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.51f);
-    turn (panel.knobs[TalvorineComponent::frequencyKnob], -1.0f);
-    turn (panel.knobs[TalvorineComponent::frequencyKnob], -1.0f);
+    turn (panel.getKnob (TalvorineComponent::frequencyKnob), -1.0f);
+    turn (panel.getKnob (TalvorineComponent::frequencyKnob), -1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.49f);
-    turn (panel.knobs[TalvorineComponent::shapeKnob], 1.0f);
+    turn (panel.getKnob (TalvorineComponent::shapeKnob), 1.0f);
     EXPECT_EQ (plainValue (processor, ParameterIds::ptnShape), 3.0f);
-    turn (panel.hiddenPanel.outputLevel, -1.0f);
+    turn (panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::outputLevelSlider), -1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::outputLevel), 0.67f);
 
     // Smooth scrolling adds up to whole steps.
     auto smooth = notch;
     smooth.isSmooth = true;
     smooth.deltaY = 0.05f;
-    auto& width = panel.knobs[TalvorineComponent::widthKnob]; // 1.0
+    auto& width = panel.getKnob (TalvorineComponent::widthKnob); // 1.0
     smooth.deltaY = -0.05f;
     for (int i = 0; i < 6; ++i)
         width.mouseWheelMove (mouseEvent (width, { 5.0f, 5.0f }, {}, 1, ++later), smooth);
@@ -573,8 +598,8 @@ TEST_F (EditorTest, TheWheelMovesOneStepPerNotch)
 TEST_F (EditorTest, RightClickOpensTheHostsMenuForTheParameter)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
-    auto& knob = panel.knobs[TalvorineComponent::frequencyKnob];
+    auto& panel = editor->getMainPanel();
+    auto& knob = panel.getKnob (TalvorineComponent::frequencyKnob);
 
     // Without a host menu a right-click changes nothing.
     knob.mouseDown (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
@@ -591,13 +616,13 @@ TEST_F (EditorTest, RightClickOpensTheHostsMenuForTheParameter)
     EXPECT_EQ (host.shownAt[0], juce::Point<int> (678, 80)); // in the editor, at scale 1
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.5f);
 
-    auto& level = panel.hiddenPanel.inputLevel;
+    auto& level = panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::inputLevelSlider);
     level.mouseDown (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
     level.mouseUp (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
     EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::inputLevel));
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputLevel), 0.68f);
 
-    auto& spectral = panel.hiddenPanel.harmonic;
+    auto& spectral = panel.getHiddenPanel().getSwitch (TalvorineHiddenPanel::harmonicSwitch);
     spectral.mouseDown (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
     spectral.mouseUp (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
     EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::harmonic));
@@ -613,14 +638,14 @@ TEST_F (EditorTest, BubblesStayInsideAndOffTheirCaptionsAtEverySize)
         SCOPED_TRACE (scale);
         storeScaleText (scale);
         auto editor = openEditor();
-        auto& panel = editor->mainPanel;
+        auto& panel = editor->getMainPanel();
         const float factor = static_cast<float> (editor->getWidth()) / 1024.0f;
 
         for (auto* slider : allSliders (panel))
         {
             SCOPED_TRACE (slider->parameter->paramID);
             hover (panel, *slider);
-            const auto& bubble = panel.valueBubble;
+            const auto& bubble = panel.getValueBubble();
             ASSERT_TRUE (bubble.isShowingFor (*slider));
             EXPECT_EQ (bubble.getText(), slider->valueText());
             EXPECT_TRUE (panel.getLocalBounds().contains (bubble.getBounds()));
@@ -644,14 +669,15 @@ TEST_F (EditorTest, HalfSizeBubbleTextIsAtLeastNinePixelsTall)
     storeScaleText ("0.5");
     auto editor = openEditor();
     ASSERT_EQ (editor->getWidth(), 512);
-    auto& panel = editor->mainPanel;
-    for (auto* slider : { &panel.knobs[TalvorineComponent::frequencyKnob], &panel.hiddenPanel.shift })
+    auto& panel = editor->getMainPanel();
+    for (auto* slider : { &panel.getKnob (TalvorineComponent::frequencyKnob),
+                          &panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::shiftKnob) })
     {
         hover (panel, *slider);
         const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
         // Inside the orange rim and its rounded corners.
-        const auto bubble = editor->getLocalArea (&panel, panel.valueBubble.getBounds()).reduced (8, 4);
-        EXPECT_GE (textRowsIn (shot, bubble), 9) << panel.valueBubble.getText();
+        const auto bubble = editor->getLocalArea (&panel, panel.getValueBubble().getBounds()).reduced (8, 4);
+        EXPECT_GE (textRowsIn (shot, bubble), 9) << panel.getValueBubble().getText();
         // The bubble is the panel's green, not JUCE's slate.
         const auto fill = shot.getPixelAt (bubble.getX() - 3, bubble.getCentreY());
         EXPECT_EQ (fill.getGreen(), 0x58);
@@ -671,10 +697,10 @@ TEST_F (EditorTest, SizesFromHalfToDoubleKeepTheGripClearOfLogoAndFrames)
         auto editor = openEditor();
         const float factor = static_cast<float> (editor->getWidth()) / 1024.0f;
         EXPECT_EQ (editor->getHeight(), static_cast<int> (432.0f * factor));
-        EXPECT_EQ (editor->mainPanel.getTransform().mat00, factor);
+        EXPECT_EQ (editor->getMainPanel().getTransform().mat00, factor);
         EXPECT_TRUE (editor->resizableCorner == nullptr); // JUCE's fixed grip is not used
 
-        const auto& grip = editor->resizeGrip;
+        const auto& grip = editor->getResizeGripForTesting();
         EXPECT_TRUE (grip.isVisible());
         EXPECT_EQ (grip.getBounds(), (juce::Rectangle<float> (998.0f, 390.0f, 16.0f, 16.0f) * factor).toNearestInt());
         const auto gripInDesign = grip.getBounds().toFloat() / factor;
@@ -687,22 +713,24 @@ TEST_F (EditorTest, SizesFromHalfToDoubleKeepTheGripClearOfLogoAndFrames)
 TEST_F (EditorTest, ButtonsHaveTooltipsAndEscapeClosesTheInfoPanel)
 {
     auto editor = openEditor();
-    auto& panel = editor->mainPanel;
-    EXPECT_EQ (panel.hiddenPanelButton.getTooltip(), "More controls");
-    EXPECT_EQ (panel.logoButton.getTooltip(), "About");
-    EXPECT_EQ (editor->tooltipWindow.getParentComponent(), editor.get());
-    EXPECT_EQ (&editor->tooltipWindow.getLookAndFeel(), &editor->tooltipLookAndFeel);
+    auto& panel = editor->getMainPanel();
+    EXPECT_EQ (panel.getHiddenPanelButtonForTesting().getTooltip(), "More controls");
+    EXPECT_EQ (panel.getLogoButtonForTesting().getTooltip(), "About");
+    EXPECT_EQ (editor->getTooltipWindowForTesting().getParentComponent(), editor.get());
+    EXPECT_NE (
+        dynamic_cast<const vashel::gui::TooltipLookAndFeel*> (&editor->getTooltipWindowForTesting().getLookAndFeel()),
+        nullptr);
 
-    panel.logoButton.onClick();
-    ASSERT_TRUE (panel.infoPanel.isVisible());
-    EXPECT_FALSE (panel.infoPanel.keyPressed (juce::KeyPress ('a')));
-    EXPECT_TRUE (panel.infoPanel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (panel.infoPanel.isVisible());
+    panel.getLogoButtonForTesting().onClick();
+    ASSERT_TRUE (panel.getInfoPanel().isVisible());
+    EXPECT_FALSE (panel.getInfoPanel().keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (panel.getInfoPanel().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (panel.getInfoPanel().isVisible());
 
     // Also when the keys reach the main panel first.
-    panel.logoButton.onClick();
+    panel.getLogoButtonForTesting().onClick();
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (panel.infoPanel.isVisible());
+    EXPECT_FALSE (panel.getInfoPanel().isVisible());
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
 }
 
@@ -730,9 +758,10 @@ TEST_F (EditorTest, Screenshots)
     {
         storeScaleText (scale);
         auto editor = openEditor();
-        auto& panel = editor->mainPanel;
+        auto& panel = editor->getMainPanel();
+        auto& sync = panel.getHiddenPanel().getSwitch (TalvorineHiddenPanel::syncSwitch);
 
-        hover (panel, panel.knobs[TalvorineComponent::frequencyKnob]);
+        hover (panel, panel.getKnob (TalvorineComponent::frequencyKnob));
         write (editor->createComponentSnapshot (editor->getLocalBounds()),
                juce::String ("editor-bubble-") + scale + ".png");
 
@@ -741,16 +770,17 @@ TEST_F (EditorTest, Screenshots)
         std::vector<juce::Image> crops;
         for (auto* slider : allSliders (panel))
         {
-            panel.hiddenPanel.sync.setToggleState (slider == &panel.knobs[TalvorineComponent::syncSpeedKnob],
-                                                   juce::sendNotificationSync);
+            sync.setToggleState (slider == &panel.getKnob (TalvorineComponent::syncSpeedKnob),
+                                 juce::sendNotificationSync);
             hover (panel, *slider);
             const auto area =
-                editor->getLocalArea (&panel, panel.valueBubble.getBounds()
+                editor->getLocalArea (&panel, panel.getValueBubble()
+                                                  .getBounds()
                                                   .getUnion (panel.getLocalArea (slider, slider->getLocalBounds()))
                                                   .expanded (12));
             crops.push_back (editor->createComponentSnapshot (area.getIntersection (editor->getLocalBounds())));
         }
-        panel.hiddenPanel.sync.setToggleState (false, juce::sendNotificationSync);
+        sync.setToggleState (false, juce::sendNotificationSync);
 
         int cellWidth = 0, cellHeight = 0;
         for (const auto& crop : crops)

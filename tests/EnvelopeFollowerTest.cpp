@@ -19,7 +19,7 @@ EnvelopeFollower settledFollower (float speed)
     std::vector<float> silence (1024, 0.0f);
     for (int i = 0; i < 40; ++i)
         follower.process (silence.data(), 1024, false);
-    follower.state = 0.0f;
+    follower.reset();
     return follower;
 }
 
@@ -49,15 +49,15 @@ TEST (EnvelopeFollowerTest, SpeedSetsAttackAndReleaseRates)
     {
         EnvelopeFollower follower;
         follower.setSpeed (c.speed);
-        EXPECT_NEAR (follower.attackRateSmoother.target(), c.attack, c.attack * 0.001f) << c.speed;
-        EXPECT_NEAR (follower.releaseRateSmoother.target(), c.release, c.release * 0.001f) << c.speed;
+        EXPECT_NEAR (follower.attackRate().target(), c.attack, c.attack * 0.001f) << c.speed;
+        EXPECT_NEAR (follower.releaseRate().target(), c.release, c.release * 0.001f) << c.speed;
     }
 }
 
 TEST (EnvelopeFollowerTest, DetectorClipsAndRisesAtTheAttackRate)
 {
     auto follower = settledFollower (0.5f);
-    const float attack = follower.attackRateSmoother.target();
+    const float attack = follower.attackRate().target();
 
     // 0.05 is far above 0.0313, so the detector saturates at the ceiling.
     const int n = 4410;
@@ -67,14 +67,14 @@ TEST (EnvelopeFollowerTest, DetectorClipsAndRisesAtTheAttackRate)
 
     // The single-precision glide stalls once a step rounds away, about 0.001 short.
     run (follower, 0.05f, 44100 * 4);
-    EXPECT_NEAR (follower.state, kFullScale, 2.0e-3f);
+    EXPECT_NEAR (follower.state(), kFullScale, 2.0e-3f);
 }
 
 TEST (EnvelopeFollowerTest, FallsAtTheReleaseRateInSilence)
 {
     auto follower = settledFollower (0.5f);
-    follower.state = 1.0f;
-    const float release = follower.releaseRateSmoother.target();
+    follower.setStateForTesting (1.0f);
+    const float release = follower.releaseRate().target();
 
     // About one time constant (0.19 s) at ENV Speed 0.5.
     const int n = 8228;
@@ -106,7 +106,7 @@ TEST (EnvelopeFollowerTest, FlipTurnsSilenceIntoFullScale)
     auto follower = settledFollower (0.5f);
     EXPECT_FLOAT_EQ (run (follower, 0.0f, 1024, true), 1.0f);
 
-    follower.state = 0.5f;
+    follower.setStateForTesting (0.5f);
     std::vector<float> block (16, 0.0f);
     follower.process (block.data(), 16, true);
     EXPECT_NEAR (block[0], 0.5f, 1.0e-3f);

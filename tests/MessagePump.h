@@ -17,3 +17,10 @@ inline void pumpMessages (int milliseconds)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+// Delivers every message already posted to this (the message) thread.
+inline void dispatchPendingMessages()
+{
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        continue;
+}

@@ -20,8 +20,8 @@ struct ModulatorFixture : testing::Test
     {
         modulator.prepare (kRate);
         modulator.configure (settings, table);
-        modulator.widthSmoother.reset (settings.width);
-        modulator.widthSmoother.process (1); // settles: idle at the width
+        modulator.widthSmootherForTesting().reset (settings.width);
+        modulator.widthSmootherForTesting().process (1); // settles: idle at the width
     }
 
     // Renders the given phases; returns both outputs.
@@ -186,7 +186,7 @@ TEST_F (ModulatorFixture, ShiftMovesOutputTwoAgainstOutputOne)
     auto settings = settingsWith (1, 1, PatternWaveform::square);
     settings.shiftItem = 10; // "1/2"
     configure (settings);
-    EXPECT_FLOAT_EQ (modulator.shift, 0.5f);
+    EXPECT_FLOAT_EQ (modulator.shift(), 0.5f);
 
     // Pattern "2": step 0 sounds, step 1 is silent. Output 2 reaches each
     // sounding step half a step earlier.
@@ -310,7 +310,7 @@ TEST_F (ModulatorFixture, ClockStaysExactForDays)
     {
         SCOPED_TRACE (whole);
         configure (settingsWith (1, 2));
-        modulator.phase = whole + 0.3;
+        modulator.setPhaseForTesting (whole + 0.3);
         std::vector<float> rates (1, 0.0f), phases (1);
         modulator.advance (rates.data(), phases.data(), 1);
 
@@ -338,7 +338,7 @@ TEST_F (ModulatorFixture, ClockStaysExactForDays)
 TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
 {
     configure (settingsWith (1, 2));
-    modulator.phase = 0.0;
+    modulator.setPhaseForTesting (0.0);
     std::vector<float> rates (512, 6.581f), phases (512);
     modulator.advance (rates.data(), phases.data(), 512);
     EXPECT_FLOAT_EQ (phases[0], 6.581f / kRate);
@@ -349,9 +349,9 @@ TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
     EXPECT_NEAR (phases[511], 1024.0 * 6.581 / kRate, 1.0e-6);
 
     // Whole pattern cycles drop out of the count.
-    modulator.phase = kPatternCycleSteps + 0.25;
+    modulator.setPhaseForTesting (kPatternCycleSteps + 0.25);
     modulator.advance (rates.data(), phases.data(), 1);
-    EXPECT_NEAR (modulator.phase, 0.25 + 6.581 / kRate, 1.0e-9);
+    EXPECT_NEAR (modulator.phase(), 0.25 + 6.581 / kRate, 1.0e-9);
 }
 
 TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)
@@ -360,8 +360,8 @@ TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)
     settings.sync = true;
     settings.syncSpeedItem = 7; // "1/4": one step per beat
     configure (settings);
-    modulator.rateSmoother.reset (2.0f); // already at 120 bpm's two steps per second
-    modulator.rateSmoother.process (1);
+    modulator.rateSmootherForTesting().reset (2.0f); // already at 120 bpm's two steps per second
+    modulator.rateSmootherForTesting().process (1);
 
     modulator.setTransport (120.0f, true, 10.25);
     std::vector<float> unused (2048, 0.0f), phases (2048);
@@ -380,7 +380,7 @@ TEST_F (ModulatorFixture, SyncWithoutTempoStandsStill)
     auto settings = settingsWith (1, 2);
     settings.sync = true;
     configure (settings);
-    modulator.phase = 3.5;
+    modulator.setPhaseForTesting (3.5);
 
     for (const bool playing : { false, true })
     {
@@ -396,9 +396,9 @@ TEST_F (ModulatorFixture, OutputSmoothingIsA200HzOnePole)
     configure (settingsWith (1, 2));
     std::vector<float> out1 (64, 1.0f), out2 (64, 0.0f);
     modulator.smoothOutputs (out1.data(), out2.data(), 64);
-    const float c = modulator.outputSmoothingCoefficient;
+    const float c = modulator.outputSmoothingCoefficient();
     EXPECT_FLOAT_EQ (out1[0], c);
     EXPECT_FLOAT_EQ (out1[1], c + (1.0f - c) * c);
     EXPECT_EQ (out2[63], 0.0f);
-    EXPECT_EQ (modulator.outputSmoothingState[0], out1[63]);
+    EXPECT_EQ (modulator.outputSmoothingState()[0], out1[63]);
 }

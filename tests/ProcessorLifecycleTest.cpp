@@ -145,21 +145,21 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         const float internalRate = processor.getInternalRate();
 
         for (const auto& follower : processor.levelFollowers)
-            EXPECT_NEAR (follower.coefficient, c.level, 0.0000005f);
+            EXPECT_NEAR (follower.coefficient(), c.level, 0.0000005f);
         EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
-        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient, c.patternOutput, 0.0000005f);
-        EXPECT_EQ (processor.patternModulator.inverseRate, 1.0f / internalRate);
+        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
+        EXPECT_EQ (processor.patternModulator.inverseRate(), 1.0f / internalRate);
         using Smoothed = TalvorineAudioProcessor::Smoothed;
         const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
         EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
         EXPECT_EQ (processor.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
 
         const auto& envelope = processor.envelopeFollower;
-        EXPECT_EQ (envelope.inputGain, 16.0f);
-        EXPECT_EQ (envelope.ceiling, 0.5011872f);
-        EXPECT_EQ (envelope.inverseRate, 1.0f / internalRate);
-        EXPECT_EQ (envelope.postGainSmoother.target(), 2.0f);
-        EXPECT_TRUE (envelope.postGainSmoother.isGliding());
+        EXPECT_EQ (envelope.inputGain(), 16.0f);
+        EXPECT_EQ (envelope.ceiling(), 0.5011872f);
+        EXPECT_EQ (envelope.inverseRate(), 1.0f / internalRate);
+        EXPECT_EQ (envelope.postGain().target(), 2.0f);
+        EXPECT_TRUE (envelope.postGain().isGliding());
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
@@ -181,12 +181,12 @@ TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
     EXPECT_EQ (processor.internalRateFactor, 1);
     EXPECT_EQ (processor.hostSampleRate, 44100.0f);
     EXPECT_EQ (processor.lastTempo, 0.0f);
-    EXPECT_EQ (processor.envelopeFollower.inputGain, 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.ceiling, 1.0f);
-    EXPECT_EQ (processor.patternModulator.pattern1->size(), 2u);
+    EXPECT_EQ (processor.envelopeFollower.inputGain(), 1.0f);
+    EXPECT_EQ (processor.envelopeFollower.ceiling(), 1.0f);
+    EXPECT_EQ (processor.patternModulator.output1Pattern().size(), 2u);
     EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
     for (const auto& follower : processor.levelFollowers)
-        EXPECT_EQ (follower.coefficient, 0.0f);
+        EXPECT_EQ (follower.coefficient(), 0.0f);
     for (size_t channel = 0; channel < 2; ++channel)
     {
         EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), 1u);
@@ -238,26 +238,26 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (44100, 512);
-    processor.patternModulator.phase = 12.5;
-    processor.patternModulator.outputSmoothingState = { 0.25f, 0.5f };
+    processor.patternModulator.setPhaseForTesting (12.5);
+    processor.patternModulator.setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
     processor.dcBlocker.setStateForTesting (0, 0.1f);
     processor.dcBlocker.setStateForTesting (1, -0.1f);
-    processor.levelFollowers[3].state = 0.3f;
+    processor.levelFollowers[3].setState (0.3f);
     processor.lastTempo = 128.0f;
     processor.meterReadings[2].store (0.4f);
-    processor.envelopeFollower.state = 0.9f;
+    processor.envelopeFollower.setStateForTesting (0.9f);
     processor.stereoFilter.engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
 
     processor.releaseResources();
     processor.prepareToPlay (48000, 256);
 
-    EXPECT_EQ (processor.patternModulator.phase, 12.5);
-    EXPECT_EQ (processor.patternModulator.outputSmoothingState[1], 0.5f);
+    EXPECT_EQ (processor.patternModulator.phase(), 12.5);
+    EXPECT_EQ (processor.patternModulator.outputSmoothingState()[1], 0.5f);
     EXPECT_EQ (processor.dcBlocker.state (0), 0.1f);
-    EXPECT_EQ (processor.levelFollowers[3].state, 0.3f);
+    EXPECT_EQ (processor.levelFollowers[3].state(), 0.3f);
     EXPECT_EQ (processor.lastTempo, 128.0f);
     EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
-    EXPECT_EQ (processor.envelopeFollower.state, 0.0f);
+    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
     EXPECT_EQ (processor.stereoFilter.engine (0).stageStates()[3], 0.0f);
 }
 
@@ -276,7 +276,7 @@ TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
         EXPECT_EQ (fresh.hostSampleRate, 44100.0f);
         EXPECT_EQ (fresh.getInternalRate(), 44100.0f);
         EXPECT_EQ (fresh.getLatencySamples(), 4);
-        EXPECT_GT (fresh.levelFollowers[0].coefficient, 0.0f);
+        EXPECT_GT (fresh.levelFollowers[0].coefficient(), 0.0f);
 
         TalvorineAudioProcessor prepared;
         prepared.prepareToPlay (96000, 512);
