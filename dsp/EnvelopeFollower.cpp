@@ -38,24 +38,15 @@ void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
 {
     const auto n = static_cast<size_t> (numSamples);
 
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float x = samples[i];
-        const float a = std::abs (x);
-        // The division runs for every sample, on a harmless denominator where
-        // its result is not used, so that the loop vectorises.
-        const bool open = a > threshold;
-        const float quotient = detectorGain * (a - threshold) / ((open ? a : 1.0f) * (1.0f - threshold));
-        const float gain = open ? quotient : 0.0f;
-        samples[i] = std::clamp (x * gain, -detectorCeiling, detectorCeiling);
-    }
-
     attackRateSmoother.process (numSamples);
     releaseRateSmoother.process (numSamples);
     postGainSmoother.process (numSamples);
 
+    // The detector: the input raised by its gain, clipped at the ceiling and
+    // rectified, then the post gain.
     for (size_t i = 0; i < n; ++i)
-        samples[i] = std::abs (samples[i]) * postGainSmoother.ramp()[i];
+        samples[i] = std::abs (std::clamp (samples[i] * detectorGain, -detectorCeiling, detectorCeiling)) *
+                     postGainSmoother.ramp()[i];
 
     float s = envelope;
     for (size_t i = 0; i < n; ++i)

@@ -34,7 +34,6 @@ public:
 
 private:
     float detectorGain = 1.0f;
-    float threshold = 0.0f;
     float detectorCeiling = 1.0f;
     float secondsPerSample = 1.0f / 44100.0f;
     float envelope = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 // 2 pi as the single-precision constant every coefficient is computed with.
@@ -25,16 +26,21 @@ inline void zeroIfNonFinite (float& state) noexcept
         state = 0.0f;
 }
 
-// Runs a one-pole low-pass over values in place, starting from state, and
-// returns the state it ends in.
-inline float smoothInPlace (float state, float coefficient, float* values, int numSamples) noexcept
+// Runs a one-pole low-pass over two lanes of values in place, from and into
+// their states. Both lanes share one loop, so that one lane's step runs while
+// the other waits for its last result.
+inline void smoothInPlace (std::array<float, 2>& states, float coefficient, float* first, float* second,
+                           int numSamples) noexcept
 {
+    auto [a, b] = states;
     for (int i = 0; i < numSamples; ++i)
     {
-        state = onePoleStep (state, values[i], coefficient);
-        values[i] = state;
+        a = onePoleStep (a, first[i], coefficient);
+        b = onePoleStep (b, second[i], coefficient);
+        first[i] = a;
+        second[i] = b;
     }
-    return state;
+    states = { a, b };
 }
 
 // A one-pole low-pass state with its coefficient: the meter followers.

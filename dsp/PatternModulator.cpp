@@ -260,9 +260,7 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
 
 void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)
 {
-    auto& [state1, state2] = outputStates;
-    state1 = smoothInPlace (state1, outputStep, output1, numSamples);
-    state2 = smoothInPlace (state2, outputStep, output2, numSamples);
+    smoothInPlace (outputStates, outputStep, output1, output2, numSamples);
 }
 
 void PatternModulator::recoverNonFiniteState() noexcept
