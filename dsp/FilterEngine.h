@@ -19,7 +19,7 @@ ResponseWeights computeResponseWeights (float colour, float slope) noexcept;
 template <typename Lanes, typename Cascade> class LadderKernel;
 template <typename Lanes> struct SectionPasses;
 template <typename Lanes> struct LadderControls;
-template <typename Pair> class StereoKernel;
+template <typename Pair, typename Stages> class StereoKernel;
 
 // Edges of the anti-alias filters of an engine prepared at rate (Hz): the
 // pass band ends at 20000 Hz and the stop band starts at 22049 Hz at 44100.
@@ -85,7 +85,7 @@ private:
     template <typename, typename> friend class LadderKernel;
     template <typename> friend struct SectionPasses;
     template <typename> friend struct LadderControls;
-    template <typename> friend class StereoKernel;
+    template <typename, typename> friend class StereoKernel;
 
     float inverseLadderRate = 1.0f / 44100.0f;
     float ladderRate = 44100.0f;

@@ -251,3 +251,78 @@ inline Double2 secondOf (DoublePair a) noexcept
 {
     return a.second;
 }
+
+// Two Float4 side by side: the portable form of Float8 (dsp/SimdAvx.h), with
+// the same arithmetic lane by lane. The ladder keeps both channels' four
+// stages in one.
+struct FloatPair
+{
+    Float4 low, high;
+
+    static FloatPair splat (float value) noexcept { return { Float4::splat (value), Float4::splat (value) }; }
+    static FloatPair join (Float4 a, Float4 b) noexcept { return { a, b }; }
+};
+
+template <typename Operation> FloatPair eachHalf (FloatPair a, FloatPair b, Operation operation) noexcept
+{
+    return { operation (a.low, b.low), operation (a.high, b.high) };
+}
+
+inline FloatPair operator+ (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return x + y; });
+}
+inline FloatPair operator- (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return x - y; });
+}
+inline FloatPair operator* (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return x * y; });
+}
+inline FloatPair operator/ (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return x / y; });
+}
+inline FloatPair min (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return min (x, y); });
+}
+inline FloatPair max (FloatPair a, FloatPair b) noexcept
+{
+    return eachHalf (a, b, [] (Float4 x, Float4 y) { return max (x, y); });
+}
+inline FloatPair abs (FloatPair a) noexcept
+{
+    return { abs (a.low), abs (a.high) };
+}
+inline bool allBelow (FloatPair a, FloatPair b) noexcept
+{
+    return allBelow (a.low, b.low) && allBelow (a.high, b.high);
+}
+inline Float4 lowOf (FloatPair a) noexcept
+{
+    return a.low;
+}
+inline Float4 highOf (FloatPair a) noexcept
+{
+    return a.high;
+}
+// The low or the high half in both halves.
+inline FloatPair bothLow (FloatPair a) noexcept
+{
+    return { a.low, a.low };
+}
+inline FloatPair bothHigh (FloatPair a) noexcept
+{
+    return { a.high, a.high };
+}
+// lowHalfTwice and highHalfTwice in each half.
+inline FloatPair lowHalfTwice (FloatPair a) noexcept
+{
+    return { lowHalfTwice (a.low), lowHalfTwice (a.high) };
+}
+inline FloatPair highHalfTwice (FloatPair a) noexcept
+{
+    return { highHalfTwice (a.low), highHalfTwice (a.high) };
+}

@@ -11,20 +11,21 @@
 
 namespace
 {
-constexpr StereoFilter::Kernel runKernel = StereoKernel<DoublePair>::process;
+constexpr StereoFilter::Kernel runKernel = StereoKernel<DoublePair, FloatPair>::process;
 
 #if TALVORINE_AVX_DISPATCH
 // The same kernel with everything inlined and encoded with AVX's
-// three-operand instructions, which spares the register copies of SSE2, and
-// both anti-alias filters in one 256-bit register. Without FMA the
+// three-operand instructions, which spares the register copies of SSE2, both
+// anti-alias filters in one 256-bit register and the ladder's eight states in
+// another. Without FMA the
 // arithmetic, and so the sound, is identical.
 __attribute__ ((target ("avx"), flatten)) void runKernelAvx (FilterEngine& left, FilterEngine& right,
                                                              float* leftSamples, float* rightSamples,
                                                              const float* leftCutoffs, const float* rightCutoffs,
                                                              int numSamples, Double2* buffer) noexcept
 {
-    StereoKernel<Double4>::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
-                                    buffer);
+    StereoKernel<Double4, Float8>::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs,
+                                            numSamples, buffer);
 }
 #endif
 } // namespace
@@ -89,7 +90,7 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
                        left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
                        left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
-                       StereoKernel<DoublePair>::fits (left) &&
+                       StereoKernel<DoublePair, FloatPair>::fits (left) &&
                        chunkBuffer.size() >= static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor();
     if (! alike)
     {

@@ -38,8 +38,10 @@ struct StereoLanes
 };
 
 // Pair holds the interpolation filter's left and right in its first half and
-// the decimation filter's in its second: Double4 with AVX, else DoublePair.
-template <typename Pair> class StereoKernel
+// the decimation filter's in its second, and Stages the ladder's four stages
+// of both channels: Double4 and Float8 with AVX, else DoublePair and
+// FloatPair.
+template <typename Pair, typename Stages> class StereoKernel
 {
 public:
     using Engines = std::array<FilterEngine*, 2>;
@@ -191,11 +193,12 @@ private:
         std::array<Biquad<Pair>, count> sections{};
     };
 
-    // The ladder with both channels' states in two registers, stages 1 and 2
-    // in one, 3 and 4 in the other. Per input sample everything the states
-    // and the input do to the next saturation's arguments is gathered in one
-    // matrix, so the feedback loop per sub-sample is the tanh, one multiply
-    // and an adder tree; the stage outputs follow from the arguments.
+    // The ladder with both channels' four states in one register: stages 1
+    // and 2 in its low half, 3 and 4 in its high half. Per input sample
+    // everything the states and the input do to the next saturation's
+    // arguments is gathered in one matrix, so the feedback loop per
+    // sub-sample is the tanh, one multiply and an adder tree; the stage
+    // outputs follow from the arguments.
     template <bool unitGains, typename Controls> class Ladder
     {
     public:
@@ -205,16 +208,15 @@ private:
             controls (ladderControls), factor (engines[0]->ladderFactor),
             gScale (perChannel (engines, &FilterEngine::inverseLadderRate)),
             drive (perChannel (engines, &FilterEngine::drive)),
-            outputScale (perChannel (engines, &FilterEngine::outputScale)),
-            bias (perChannel (engines, &FilterEngine::bias)),
-            biasOffset (perChannel (engines, &FilterEngine::biasOffset))
+            outputScale (both (perChannel (engines, &FilterEngine::outputScale))),
+            bias (both (perChannel (engines, &FilterEngine::bias))),
+            biasOffset (both (perChannel (engines, &FilterEngine::biasOffset)))
         {
             const auto state = [&] (std::size_t stage)
             { return StereoLanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; }); };
-            s12 = lowHalves (state (0), state (1));
-            s34 = lowHalves (state (2), state (3));
+            s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
             if constexpr (! unitGains)
-                inverseDrive = Real::splat (1.0f) / drive;
+                inverseDrive = both (Real::splat (1.0f) / drive);
         }
 
         // One sub-sample in place; the first of an input sample's sub-samples
@@ -230,32 +232,28 @@ private:
             }
 
             const Real x = narrowTwice (value);
-            // Every stage's state in both halves of a register.
-            const std::array<Real, 4> s{ lowHalfTwice (s12), highHalfTwice (s12), lowHalfTwice (s34),
-                                         highHalfTwice (s34) };
-            const auto arguments = [&] (const std::array<Real, 4>& column, Real fromInput)
-            { return ((column[0] * s[0] + column[1] * s[1]) + (column[2] * s[2] + column[3] * s[3])) + fromInput; };
-            const Real z12 = arguments (toStages12, inputToStages12 * x + bias);
-            const Real z34 = arguments (toStages34, inputToStages34 * x + bias);
+            // Each stage's state in every lane pair: stage 1 and 3, 2 and 4.
+            const Stages low = bothLow (s), high = bothHigh (s);
+            const std::array<Stages, 4> states{ lowHalfTwice (low), highHalfTwice (low), lowHalfTwice (high),
+                                                highHalfTwice (high) };
+            const Stages z = ((toStages[0] * states[0] + toStages[1] * states[1]) +
+                              (toStages[2] * states[2] + toStages[3] * states[3])) +
+                             (inputToStages * both (x) + bias);
             // Each stage's output is y = ((z - bias) / drive + s) / 2.
-            const auto twiceOutputs = [&] (Real z, Real states)
-            { return unitGains ? (z - bias) + states : (z - bias) * inverseDrive + states; };
-            const Real weighted = halfWeights12 * twiceOutputs (z12, s12) + halfWeights34 * twiceOutputs (z34, s34);
+            const Stages twiceOutputs = unitGains ? (z - bias) + s : (z - bias) * inverseDrive + s;
+            const Stages weightedStages = halfWeights * twiceOutputs;
+            const Real weighted = lowOf (weightedStages) + highOf (weightedStages);
             const Real out = inputWeight * x + (weighted + highHalfTwice (weighted));
 
-            const auto saturate = [&] (Real z)
-            {
-                const Real saturated = fastTanh (z) - biasOffset;
-                return unitGains ? saturated : outputScale * saturated;
-            };
-            s12 = saturate (z12);
-            s34 = saturate (z34);
+            const Stages saturated = fastTanh (z) - biasOffset;
+            s = unitGains ? saturated : outputScale * saturated;
 
             value = widenLow (out);
         }
 
         void storeStates (const Engines& engines) const noexcept
         {
+            const Real s12 = lowOf (s), s34 = highOf (s);
             for (std::size_t c = 0; c < 2; ++c)
             {
                 const auto lane = static_cast<int> (c);
@@ -268,6 +266,7 @@ private:
         {
             return StereoLanes::real ([&] (std::size_t c) { return engines[c]->*field; });
         }
+        static Stages both (Real value) noexcept { return Stages::join (value, value); }
 
         // With r = 1 / (1 + g) and p = -g r, stage n's output is
         // y_n = sum over m <= n of r p^(n-m) s_m, plus p^(n+1) u1 from the
@@ -306,17 +305,15 @@ private:
             const Real feedback12 = lowHalves (fromInput[0], fromInput[1]) * k;
             const Real feedback34 = lowHalves (fromInput[2], fromInput[3]) * k;
             for (std::size_t m = 0; m < 4; ++m)
-            {
-                toStages12[m] = ownColumns12[m] - feedback12 * toFourth[m];
-                toStages34[m] = ownColumns34[m] - feedback34 * toFourth[m];
-            }
-            inputToStages12 = lowHalves (fromInput[0], fromInput[1]);
-            inputToStages34 = lowHalves (fromInput[2], fromInput[3]);
+                toStages[m] = Stages::join (ownColumns12[m] - feedback12 * toFourth[m],
+                                            ownColumns34[m] - feedback34 * toFourth[m]);
+            inputToStages =
+                Stages::join (lowHalves (fromInput[0], fromInput[1]), lowHalves (fromInput[2], fromInput[3]));
 
             const auto weight = [&] (std::size_t n) { return controls.weight (n, sample); };
             inputWeight = weight (0);
-            halfWeights12 = lowHalves (weight (1), weight (2)) * constant (0.5f);
-            halfWeights34 = lowHalves (weight (3), weight (4)) * constant (0.5f);
+            halfWeights = Stages::join (lowHalves (weight (1), weight (2)) * constant (0.5f),
+                                        lowHalves (weight (3), weight (4)) * constant (0.5f));
         }
 
         static constexpr float kPi = 3.1415927f;
@@ -324,13 +321,13 @@ private:
         std::array<const float*, 2> cutoffs;
         const Controls& controls;
         std::size_t factor;
-        Real gScale, drive, outputScale, bias, biasOffset;
-        Real inverseDrive;
-        // Stages 1 and 2, and 3 and 4, of both channels in one register each.
-        Real s12, s34;
+        Real gScale, drive;
+        Stages outputScale, bias, biasOffset, inverseDrive;
+        Stages s;
         std::size_t sample = 0, subSample = 0;
-        std::array<Real, 4> toStages12, toStages34;
-        Real inputToStages12, inputToStages34, inputWeight, halfWeights12, halfWeights34;
+        std::array<Stages, 4> toStages;
+        Stages inputToStages, halfWeights;
+        Real inputWeight;
     };
 
     template <typename Filters, typename Ladder>
