@@ -20,6 +20,10 @@ inline float lookup (const LookupTable& table, float x) noexcept
     return f * table[static_cast<std::size_t> (j)] + (1.0f - f) * table[static_cast<std::size_t> (i)];
 }
 
+// lookup on every value in place, four at a time where the machine has SSE2,
+// with the same arithmetic and so the same results.
+void lookupInPlace (const LookupTable& table, float* values, int numSamples) noexcept;
+
 // Gains of the level controls: silence at 0, then 0.5 dB per step with unity
 // at 0.68.
 extern const LookupTable levelGainTable;

@@ -13,10 +13,11 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
         const float e = envelope[i];
         const float scaled = e * ramps.envSens[i];
         const float envTo = ramps.ptnEnvTo[i];
-        stepRates[i] = lookup (stepRateTable, scaled * (1.0f - envTo) + ramps.ptnSpeed[i]);
+        stepRates[i] = scaled * (1.0f - envTo) + ramps.ptnSpeed[i];
         depth[i] = std::clamp (scaled * envTo + ramps.modPtn[i], 0.0f, 1.0f);
         envelopeFactor[i] = e * ramps.modEnv[i] + (1.0f - ramps.modEnv[i]);
     }
+    lookupInPlace (stepRateTable, stepRates, numSamples);
 }
 
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
@@ -42,8 +43,7 @@ void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const flo
             }
         }
         // The lookups in a pass of their own let the arithmetic above vectorise.
-        for (int i = 0; i < numSamples; ++i)
-            io[i] = lookup (cutoffTable, io[i]);
+        lookupInPlace (cutoffTable, io, numSamples);
     }
 
     for (int i = 0; i < numSamples; ++i)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 TEST (LookupTableTest, TablesHoldTheirRoundedEntries)
 {
@@ -84,4 +86,32 @@ TEST (LookupTableTest, IndexIsTheClampedFloorToTheBit)
     }
     for (const float x : { -0.01f, -0.0f, 0.0099999f, 0.01f, 0.99f, 0.9999999f, 1.0f, 1.0000001f, 3.0f })
         EXPECT_EQ (lookup (cutoffTable, x), reference (cutoffTable, x)) << x;
+}
+
+// The vector form must give every value exactly what lookup gives, across the
+// range, at the ends, for values that are no number, and in the tail of a
+// length that is no multiple of four.
+TEST (LookupTableTest, InPlaceLookupMatchesLookupToTheBit)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> values{ -0.01f,     -0.0f, 0.0f,       0.0099999f, 0.01f,     0.505f,   0.99f,
+                               0.9999999f, 1.0f,  1.0000001f, 3.0f,       -infinity, infinity, std::nanf ("") };
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> control (-0.5f, 1.5f);
+    for (int n = 0; n < 1001; ++n)
+        values.push_back (control (random));
+
+    for (const auto* table : { &cutoffTable, &stepRateTable })
+    {
+        auto actual = values;
+        lookupInPlace (*table, actual.data(), static_cast<int> (actual.size()));
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const float expected = lookup (*table, values[i]);
+            if (std::isnan (expected))
+                EXPECT_TRUE (std::isnan (actual[i])) << values[i];
+            else
+                EXPECT_EQ (actual[i], expected) << values[i];
+        }
+    }
 }
