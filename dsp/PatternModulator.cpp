@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace
@@ -247,10 +248,19 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
     // The step values and in-step positions, the waveform over the positions
     // in place, then the gate.
     const auto n = static_cast<size_t> (numSamples);
+    // A step lasts many samples, so its value, which takes a division to
+    // find, is looked up once per step.
+    std::int32_t lastStep = std::numeric_limits<std::int32_t>::min();
+    float lastValue = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
         const auto [step, position] = stepPositionOf (phases[i] + phaseShift);
-        steps[i] = stepValue (pattern, step, flip);
+        if (step != lastStep)
+        {
+            lastStep = step;
+            lastValue = stepValue (pattern, step, flip);
+        }
+        steps[i] = lastValue;
         output[i] = position;
     }
     waveform.renderInPlace (output, numSamples, randomSource);

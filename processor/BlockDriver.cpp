@@ -115,20 +115,8 @@ void TalvorineAudioProcessor::fadeFromSource (juce::AudioBuffer<float>& buffer, 
         crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
 }
 
-void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
+void TalvorineAudioProcessor::applyControls (const std::array<float, ParameterIds::count>& values)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
-    const int bufferChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), bufferChannels);
-         ++channel)
-        buffer.clear (channel, 0, numSamples);
-
-    Snapshot values;
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
-
     writableSmoother (Smoothed::ptnSpeed).setTarget (values[id::ptnSpeedIndex]);
     writableSmoother (Smoothed::ptnEnvTo).setTarget (values[id::ptnEnvToIndex]);
     writableSmoother (Smoothed::envSens).setTarget (2.0f * values[id::envSensIndex]);
@@ -154,7 +142,28 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
 
     stereoFilter.setFeedback (4.0f * values[id::mainResonanceIndex]);
     stereoFilter.setResponseWeights (computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]));
+}
 
+void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int bufferChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), bufferChannels);
+         ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    Snapshot values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
+
+    // Unchanged controls would set the same targets again.
+    if (values != appliedControls)
+    {
+        applyControls (values);
+        appliedControls = values;
+    }
     updateTransport();
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });

@@ -82,6 +82,7 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
     for (auto& delay : bypassDelays)
         delay.prepare (latency);
     lastBlock = BlockKind::none;
+    appliedControls = unappliedControls();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }

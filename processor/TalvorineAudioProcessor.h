@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 // The plug-in's processor. Every piece of signal state is a plain member,
 // built with the processor and prepared by prepareToPlay; the members are
@@ -116,6 +117,9 @@ private:
     // state, so that one bad block never silences the instance for good.
     void recoverNonFiniteState() noexcept;
     ParameterSmoother& writableSmoother (Smoothed control) noexcept { return smoothers[static_cast<size_t> (control)]; }
+    // Sets the smoothers' targets, the envelope's speed, the pattern and the
+    // filter from one reading of the parameters.
+    void applyControls (const std::array<float, ParameterIds::count>& values);
     void updateTransport();
     // What the "MAIN Spectral" switch chooses: on, the pattern moves the
     // cutoff; off, it gates the level ahead of the filter.
@@ -138,6 +142,15 @@ private:
     std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers;
     // The tree's atomic values in host order, looked up once.
     std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};
+    // The parameter values the stages were last set from; no numbers until
+    // the first block after preparing, so that one always sets them.
+    std::array<float, ParameterIds::count> appliedControls = unappliedControls();
+    static std::array<float, ParameterIds::count> unappliedControls() noexcept
+    {
+        std::array<float, ParameterIds::count> values;
+        values.fill (std::numeric_limits<float>::quiet_NaN());
+        return values;
+    }
     BlockScratch scratch;
     std::array<LatencyDelay<kOversampledLatency>, 2> bypassDelays;
     // The other signal of a bypass crossfade: the delayed input when fading

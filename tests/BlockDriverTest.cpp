@@ -63,6 +63,37 @@ TEST (BlockDriverTest, LevelControlsSetGainTargets)
     }
 }
 
+// The controls reach the stages again only when a parameter moves, and
+// always on the first block after preparing.
+TEST (BlockDriverTest, ControlsFollowChangesAndPreparation)
+{
+    TalvorineAudioProcessor processor;
+    juce::MidiBuffer midi;
+    const auto process = [&]
+    {
+        auto buffer = sineBuffer (2, 64, 44100.0);
+        processor.processBlock (buffer, midi);
+    };
+    const auto feedbackTarget = [&] { return processor.stereoFilter.engine (1).feedback().target(); };
+
+    setPlain (processor, ParameterIds::mainResonance, 0.5f);
+    processor.prepareToPlay (44100.0, 64);
+    process();
+    EXPECT_EQ (feedbackTarget(), 2.0f);
+
+    setPlain (processor, ParameterIds::mainResonance, 0.75f);
+    process();
+    EXPECT_EQ (feedbackTarget(), 3.0f);
+
+    for (const double rate : { 96000.0, 22050.0 })
+    {
+        processor.prepareToPlay (rate, 64);
+        process();
+        EXPECT_EQ (feedbackTarget(), 3.0f) << rate;
+        EXPECT_EQ (processor.smoother (Smoothed::outputGain).target(), 1.0f) << rate;
+    }
+}
+
 TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
 {
     TalvorineAudioProcessor processor;
