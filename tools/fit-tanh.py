@@ -21,53 +21,50 @@ CLAMP = 9.5  # fastTanh's argument limit, where the formula gives exactly 1
 P_DEGREE, Q_DEGREE = 4, 3
 
 
-def fit():
-    x = np.concatenate([np.linspace(1e-4, LIMIT, 20000), np.geomspace(1e-4, 1, 2000)])
-    x.sort()
-    t = x * x
-    target = np.tanh(x / 2) / x  # P(t)/Q(t), with P(0) = 1/2 and Q(0) = 1
-    weights = np.ones_like(x)
+def lawson(t, target, scale, fixed, powers, q_degree, iterations):
+    """Near-minimax N(t)/Q(t) for target, in the error times scale, where
+    N(t) = fixed + the sum of c_i t^i over powers and Q(t) = 1 + q_1 t + ...
+    + q_(q_degree) t^q_degree: least squares with Lawson reweighting.
+    Returns the worst error and N's and Q's coefficients from degree 0."""
+    weights = np.ones_like(t)
     best = None
-    for _ in range(300):
-        columns = [t**i for i in range(1, P_DEGREE + 1)] + [-target * t**j for j in range(1, Q_DEGREE + 1)]
-        a = np.stack(columns, 1) * (weights / target)[:, None]
-        b = -(0.5 - target) * weights / target
-        scale = np.abs(a).max(0)
-        solution = np.linalg.lstsq(a / scale, b, rcond=None)[0] / scale
-        p = np.concatenate([[0.5], solution[:P_DEGREE]])
-        q = np.concatenate([[1.0], solution[P_DEGREE:]])
-        error = (np.polyval(p[::-1], t) / np.polyval(q[::-1], t) - target) / target
+    for _ in range(iterations):
+        columns = [t**i for i in powers] + [-target * t**j for j in range(1, q_degree + 1)]
+        a = np.stack(columns, 1) * (weights * scale)[:, None]
+        b = (target - fixed) * weights * scale
+        size = np.abs(a).max(0)
+        solution = np.linalg.lstsq(a / size, b, rcond=None)[0] / size
+        n = np.zeros(max(powers) + 1)
+        n[0] = fixed
+        n[list(powers)] += solution[: len(powers)]
+        q = np.concatenate([[1.0], solution[len(powers) :]])
+        error = (np.polyval(n[::-1], t) / np.polyval(q[::-1], t) - target) * scale
         worst = np.abs(error).max()
         if best is None or worst < best[0]:
-            best = (worst, p, q)
+            best = (worst, n, q)
         weights = weights * (np.abs(error) / worst + 1e-3)
         weights /= weights.max()
     return best
 
 
-def fit_small(iterations=400):
+def fit():
+    """P and Q for h = tanh(x/2) = x P(t) / Q(t), P(0) = 1/2, on 0 < x <= LIMIT."""
+    x = np.concatenate([np.linspace(1e-4, LIMIT, 20000), np.geomspace(1e-4, 1, 2000)])
+    x.sort()
+    t = x * x
+    target = np.tanh(x / 2) / x
+    return lawson(t, target, 1 / target, 0.5, range(1, P_DEGREE + 1), Q_DEGREE, 300)
+
+
+def fit_small():
     """S and R for tanh x = x + x t S(t) / R(t) on 0 < x < 1."""
     x = np.concatenate([np.linspace(1e-3, 1.0, 30000), np.geomspace(1e-3, 1.0, 3000)])
     x.sort()
     t = x * x
-    target = (np.tanh(x) / x - 1) / t  # S(t)/R(t)
-    scale = x * t / np.tanh(x)  # turns an error in S/R into one relative to tanh
-    weights = np.ones_like(x)
-    best = None
-    for _ in range(iterations):
-        columns = [t**0, t] + [-target * t, -target * t**2]
-        a = np.stack(columns, 1) * (weights * scale)[:, None]
-        b = target * weights * scale
-        size = np.abs(a).max(0)
-        solution = np.linalg.lstsq(a / size, b, rcond=None)[0] / size
-        s, r = solution[:2], np.concatenate([[1.0], solution[2:]])
-        error = (np.polyval(s[::-1], t) / np.polyval(r[::-1], t) - target) * scale
-        worst = np.abs(error).max()
-        if best is None or worst < best[0]:
-            best = (worst, s, r)
-        weights = weights * (np.abs(error) / worst + 1e-3)
-        weights /= weights.max()
-    return best
+    target = (np.tanh(x) / x - 1) / t
+    # Turns an error in S/R into one relative to tanh.
+    scale = x * t / np.tanh(x)
+    return lawson(t, target, scale, 0.0, range(0, 2), 2, 400)
 
 
 def report(xs, y, ranges):
