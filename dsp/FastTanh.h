@@ -2,8 +2,9 @@
 
 #include "dsp/Simd.h"
 
-// tanh of every lane of Float4, FloatPair or Float8 to within two units in the last place (one below
-// |x| = 1, where the ladder's states mostly live), free of library calls.
+// tanh of every lane of a Float4, FloatPair or Float8 to within two units in
+// the last place (one below |x| = 1, where the ladder's states mostly live),
+// free of library calls.
 // A rational function gives h = tanh (x / 2) as x/2 plus a small correction,
 // and tanh x = 2h - 2h * h^2 / (1 + h^2) finishes it; both forms add their
 // rounding only to small terms, so arguments near zero, such as the ladder's

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 // Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4.
 struct StereoLanes
@@ -92,8 +93,7 @@ public:
                 });
             filters.storeStates (engines);
         };
-        // A fixed number of sections lets the compiler lay the cascade out
-        // without a loop.
+        // The cascade's loops run a count known when compiling.
         switch (left.interpolationFilter().sections.size())
         {
         case 1:
