@@ -30,21 +30,6 @@ juce::DynamicObject& valuesOf (juce::var& source, int index)
     return *source["presets"][index]["values"].getDynamicObject();
 }
 
-// A host playing the demo loop's tempo, for the synced presets.
-struct PlayingHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (true);
-        info.setPpqPosition (static_cast<double> (samples) / 44100.0 * 2.0);
-        info.setTimeInSamples (samples);
-        return info;
-    }
-    juce::int64 samples = 0;
-};
-
 class FactoryPresetTest : public testing::Test
 {
 protected:
@@ -151,19 +136,12 @@ TEST_F (FactoryPresetTest, EveryPresetRendersTheDemoLoopAudibly)
         SCOPED_TRACE (preset.name);
         TalvorineAudioProcessor fresh;
         applyFactoryPreset (fresh.parameters, preset);
-        PlayingHead playHead;
+        // The demo loop's tempo, playing, for the synced presets.
+        TestPlayHead playHead;
+        playHead.rate = rate;
         fresh.setPlayHead (&playHead);
         fresh.prepareToPlay (rate, blockSize);
-
-        auto audio = loop;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
-                                            std::min (blockSize, audio.getNumSamples() - start));
-            fresh.processBlock (block, midi);
-            playHead.samples += block.getNumSamples();
-        }
+        const auto audio = renderInBlocks (fresh, loop, blockSize, &playHead);
         fresh.setPlayHead (nullptr);
 
         for (int c = 0; c < 2; ++c)

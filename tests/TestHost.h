@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tests and the benchmark need to play host: parameter access, a
-// play head whose transport the test sets, test signals and rendering in
-// blocks.
+// What the tests, the benchmark and the picture tool need to play host:
+// parameter access, a play head whose transport the caller sets, test
+// signals and rendering in blocks.
 
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -21,7 +21,8 @@ inline float plainValue (TalvorineAudioProcessor& processor, const char* id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
-// A host play head whose transport the test sets.
+// A host play head whose transport the caller sets. Given a rate, it also
+// moves on with the samples rendered, as a playing host's does.
 struct TestPlayHead final : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
@@ -31,7 +32,8 @@ struct TestPlayHead final : juce::AudioPlayHead
         PositionInfo info;
         info.setBpm (bpm);
         info.setIsPlaying (playing);
-        info.setPpqPosition (beats);
+        info.setPpqPosition (samples == 0 ? beats : beats + static_cast<double> (samples) / rate * bpm / 60.0);
+        info.setTimeInSamples (samples);
         return info;
     }
 
@@ -39,6 +41,8 @@ struct TestPlayHead final : juce::AudioPlayHead
     double bpm = 120.0;
     bool playing = true;
     double beats = 0.0;
+    double rate = 44100.0;
+    juce::int64 samples = 0;
 };
 
 // A 220 Hz sine on every channel.
@@ -53,9 +57,11 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double
     return buffer;
 }
 
-// Runs a whole signal through the processor in blocks of the given size.
+// Runs a whole signal through the processor in blocks of the given size,
+// moving the play head, where there is one, on by every block.
 inline juce::AudioBuffer<float> renderInBlocks (TalvorineAudioProcessor& processor,
-                                                const juce::AudioBuffer<float>& input, int blockSize)
+                                                const juce::AudioBuffer<float>& input, int blockSize,
+                                                TestPlayHead* playHead = nullptr)
 {
     auto output = input;
     juce::MidiBuffer midi;
@@ -64,6 +70,8 @@ inline juce::AudioBuffer<float> renderInBlocks (TalvorineAudioProcessor& process
         const int n = std::min (blockSize, output.getNumSamples() - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
         processor.processBlock (block, midi);
+        if (playHead != nullptr)
+            playHead->samples += n;
     }
     return output;
 }

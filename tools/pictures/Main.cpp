@@ -10,6 +10,7 @@
 #include "Spectrogram.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
+#include "tests/TestHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,12 +46,6 @@ constexpr int kChartPictureHeight = 1000;
 constexpr int kSpectrogramPictureHeight = 900;
 
 using Settings = std::vector<std::pair<const char*, float>>;
-
-void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 // The pattern, the envelope and the drift held still, so that only the
 // filter's own response remains.
@@ -247,26 +242,9 @@ bool drawAntiAlias (const juce::File& file)
     return writePng (image, file);
 }
 
-// A play head for the synced presets: the demo loop's tempo, playing.
-struct PlayingHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (kDemoTempo);
-        info.setIsPlaying (true);
-        info.setPpqPosition (static_cast<double> (samples) / kHostRate * kDemoTempo / 60.0);
-        info.setTimeInSamples (samples);
-        return info;
-    }
-
-    juce::int64 samples = 0;
-};
-
 bool drawSpectrogram (const juce::File& file)
 {
     const auto dry = makeDemoLoop (kHostRate, kDemoTempo, kSpectrogramSeconds);
-    auto wet = dry;
 
     TalvorineAudioProcessor processor;
     std::vector<FactoryPreset> presets;
@@ -278,17 +256,13 @@ bool drawSpectrogram (const juce::File& file)
     }
     applyFactoryPreset (processor.parameters, *findFactoryPreset (presets, kSpectrogramPreset));
 
-    PlayingHead playHead;
+    // The demo loop's tempo, playing, for the synced preset.
+    TestPlayHead playHead;
+    playHead.bpm = kDemoTempo;
+    playHead.rate = kHostRate;
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (kHostRate, kBlockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < wet.getNumSamples(); start += kBlockSize)
-    {
-        juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), 2, start,
-                                        std::min (kBlockSize, wet.getNumSamples() - start));
-        processor.processBlock (block, midi);
-        playHead.samples += block.getNumSamples();
-    }
+    const auto wet = renderInBlocks (processor, dry, kBlockSize, &playHead);
     processor.setPlayHead (nullptr);
 
     auto image =
