@@ -123,6 +123,8 @@ template <typename Lanes> struct LadderControls
     // Read from the ramps while any glide runs.
     struct Gliding
     {
+        static constexpr bool glides = true;
+
         Real feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
         Real weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
         static Real read (const PerChannel<const float*>& ramps, std::size_t i) noexcept
@@ -137,6 +139,8 @@ template <typename Lanes> struct LadderControls
     // Constants that the compiler keeps out of the loop.
     struct Steady
     {
+        static constexpr bool glides = false;
+
         Real feedback (std::size_t) const noexcept { return k; }
         Real weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
 

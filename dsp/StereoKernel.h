@@ -217,6 +217,9 @@ private:
             s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
             if constexpr (! unitGains)
                 inverseDrive = both (Real::splat (1.0f) / drive);
+            // Steady weights hold for the whole chunk.
+            if constexpr (! Controls::glides)
+                takeWeights();
         }
 
         // One sub-sample in place; the first of an input sample's sub-samples
@@ -309,11 +312,17 @@ private:
                                             ownColumns34[m] - feedback34 * toFourth[m]);
             inputToStages =
                 Stages::join (lowHalves (fromInput[0], fromInput[1]), lowHalves (fromInput[2], fromInput[3]));
+            if constexpr (Controls::glides)
+                takeWeights();
+        }
 
+        // The response mix's weights, halved for the doubled stage outputs.
+        void takeWeights() noexcept
+        {
             const auto weight = [&] (std::size_t n) { return controls.weight (n, sample); };
             inputWeight = weight (0);
-            halfWeights = Stages::join (lowHalves (weight (1), weight (2)) * constant (0.5f),
-                                        lowHalves (weight (3), weight (4)) * constant (0.5f));
+            halfWeights = Stages::join (lowHalves (weight (1), weight (2)) * Real::splat (0.5f),
+                                        lowHalves (weight (3), weight (4)) * Real::splat (0.5f));
         }
 
         static constexpr float kPi = 3.1415927f;
