@@ -140,6 +140,9 @@ private:
 
         Pair step (Pair u) noexcept
         {
+            // Kept a loop, so that the sections' delays stay in memory and
+            // the ladder keeps the registers: measured a little faster than
+            // the unrolled cascade.
 #pragma GCC unroll 1
             for (std::size_t s = 0; s < count; ++s)
                 u = sections[s].step (u);
