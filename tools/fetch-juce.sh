@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fetches JUCE from Debian's `juce` source package of the trixie suite and
-# unpacks it with Debian's patches applied.
+# Fetches JUCE from Debian's `juce` source package of the trixie suite,
+# unpacks it with Debian's patches applied, then applies ours from
+# tools/juce-patches (in the order of its `series` file).
 #
 #   tools/fetch-juce.sh DEST_DIR
 #
+# The downloaded source package stays in DEST_DIR.download, so that a change
+# to our patches unpacks and patches a fresh tree without the network.
 # The deb-src line reuses the Debian mirror that this machine's apt already
 # uses, under a private apt configuration: the system's apt setup is never
 # changed. apt checks the downloaded files against the suite's signed index.
@@ -16,14 +19,41 @@ readonly suite="trixie"
 readonly keyring="/usr/share/keyrings/debian-archive-keyring.gpg"
 
 dest=${1:?usage: fetch-juce.sh DEST_DIR}
+downloads=$dest.download
+patches=$(cd "$(dirname "$0")" && pwd)/juce-patches
 
-for tool in apt-get apt-cache dpkg-source; do
+for tool in apt-get apt-cache dpkg-source patch; do
     command -v "$tool" >/dev/null || { echo "fetch-juce: $tool not found" >&2; exit 3; }
 done
 [[ -r $keyring ]] || { echo "fetch-juce: no Debian archive keyring" >&2; exit 3; }
 
-if [[ -f $dest/.complete ]]; then
-    echo "fetch-juce: using $(cat "$dest/.complete") in $dest"
+# What the finished tree holds: the Debian version, then each of our patches
+# with its checksum, so that a changed patch makes a fresh tree.
+our_patches() {
+    local name
+    while read -r name; do
+        [[ -z $name || $name == \#* ]] && continue
+        echo "patch $name $(sha256sum <"$patches/$name" | cut -d' ' -f1)"
+    done <"$patches/series"
+}
+
+unpack() {
+    local version=$1
+    rm -rf "$dest"
+    mkdir -p "$(dirname "$dest")"
+    dpkg-source -x "$downloads"/juce_*.dsc "$dest" >/dev/null
+    bash "$(dirname "$0")/apply-juce-patches.sh" "$dest"
+    { echo "juce $version"; our_patches; } >"$dest/.complete"
+    echo "fetch-juce: unpacked juce $version (Debian's patches and ours applied) into $dest"
+}
+
+if [[ -f $downloads/version ]]; then
+    downloaded=$(cat "$downloads/version")
+    if [[ -f $dest/.complete && $(cat "$dest/.complete") == "$(echo "juce $downloaded"; our_patches)" ]]; then
+        echo "fetch-juce: using juce $downloaded in $dest"
+        exit 0
+    fi
+    unpack "$downloaded"
     exit 0
 fi
 
@@ -74,8 +104,8 @@ if ! grep -qxF "$wanted_version" <<<"$available"; then
 fi
 
 (cd "$work/src" && apt-get "${apt_opts[@]}" -q source --download-only "juce=$version" >/dev/null)
-rm -rf "$dest"
-mkdir -p "$(dirname "$dest")"
-dpkg-source -x "$work"/src/juce_*.dsc "$dest" >/dev/null
-echo "juce $version" > "$dest/.complete"
-echo "fetch-juce: unpacked juce $version (Debian patches applied) into $dest"
+rm -rf "$downloads"
+mkdir -p "$downloads"
+cp "$work"/src/juce_* "$downloads"/
+echo "$version" >"$downloads/version"
+unpack "$version"

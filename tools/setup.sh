@@ -7,7 +7,7 @@ packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config git ca-certificates
     # fetching JUCE from Debian's source package
-    dpkg-dev xz-utils debian-archive-keyring
+    dpkg-dev xz-utils debian-archive-keyring patch
     # what JUCE links on Linux (Debian's JUCE uses the system png, jpeg and zlib)
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
