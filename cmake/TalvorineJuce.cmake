@@ -18,14 +18,21 @@ set(TALVORINE_DEPS_DIR "${_talvorine_cache_home}/vashel-talvorine" CACHE PATH
 
 set(TALVORINE_JUCE_FLAVOUR "user")
 
-if(NOT TALVORINE_JUCE_DIR)
+# The fetched tree is looked after at every configure, so that a change to
+# our JUCE patches reaches it; only a user's own JUCE is kept in the cache.
+# (Build folders configured before kept the fetched tree there; it is ours.)
+set(TALVORINE_JUCE_SOURCE_DIR "${TALVORINE_JUCE_DIR}")
+if(TALVORINE_JUCE_SOURCE_DIR MATCHES "^${TALVORINE_DEPS_DIR}/")
+    set(TALVORINE_JUCE_SOURCE_DIR "")
+endif()
+if(NOT TALVORINE_JUCE_SOURCE_DIR)
     set(_talvorine_debian_juce "${TALVORINE_DEPS_DIR}/juce-debian")
     execute_process(
         COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" "${_talvorine_debian_juce}"
         RESULT_VARIABLE _talvorine_fetch_result)
 
     if(_talvorine_fetch_result EQUAL 0)
-        set(TALVORINE_JUCE_DIR "${_talvorine_debian_juce}" CACHE PATH "" FORCE)
+        set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_debian_juce}")
     elseif(_talvorine_fetch_result EQUAL 3)
         message(STATUS "No Debian tooling: fetching upstream JUCE 8.0.6")
         include(FetchContent)
@@ -38,23 +45,23 @@ if(NOT TALVORINE_JUCE_DIR)
         execute_process(
             COMMAND bash "${PROJECT_SOURCE_DIR}/tools/apply-juce-patches.sh" "${juce_upstream_SOURCE_DIR}"
             COMMAND_ERROR_IS_FATAL ANY)
-        set(TALVORINE_JUCE_DIR "${juce_upstream_SOURCE_DIR}" CACHE PATH "" FORCE)
+        set(TALVORINE_JUCE_SOURCE_DIR "${juce_upstream_SOURCE_DIR}")
     else()
         message(FATAL_ERROR "Fetching JUCE from Debian failed; see the messages above")
     endif()
 endif()
 
-if(EXISTS "${TALVORINE_JUCE_DIR}/debian/patches/series")
+if(EXISTS "${TALVORINE_JUCE_SOURCE_DIR}/debian/patches/series")
     set(TALVORINE_JUCE_FLAVOUR "debian")
 endif()
 
-file(STRINGS "${TALVORINE_JUCE_DIR}/CMakeLists.txt" _talvorine_juce_project
+file(STRINGS "${TALVORINE_JUCE_SOURCE_DIR}/CMakeLists.txt" _talvorine_juce_project
      REGEX "project\\(JUCE VERSION [0-9.]+")
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" TALVORINE_JUCE_VERSION "${_talvorine_juce_project}")
 if(NOT TALVORINE_JUCE_VERSION MATCHES "^8\\.")
-    message(FATAL_ERROR "${TALVORINE_JUCE_DIR} is not JUCE 8 (found '${TALVORINE_JUCE_VERSION}')")
+    message(FATAL_ERROR "${TALVORINE_JUCE_SOURCE_DIR} is not JUCE 8 (found '${TALVORINE_JUCE_VERSION}')")
 endif()
-message(STATUS "Building with JUCE ${TALVORINE_JUCE_VERSION} (${TALVORINE_JUCE_FLAVOUR}) from ${TALVORINE_JUCE_DIR}")
+message(STATUS "Building with JUCE ${TALVORINE_JUCE_VERSION} (${TALVORINE_JUCE_FLAVOUR}) from ${TALVORINE_JUCE_SOURCE_DIR}")
 
 # Our fixes to JUCE (tools/juce-patches) are in the tree fetch-juce.sh makes;
 # a JUCE from elsewhere may lack them, and its users should know what that
@@ -66,7 +73,7 @@ foreach(_patch IN LISTS _talvorine_juce_patches)
     set(_patch_present 1)
     if(TALVORINE_PATCH)
         execute_process(
-            COMMAND "${TALVORINE_PATCH}" -d "${TALVORINE_JUCE_DIR}" -p1 -R --dry-run --batch --force --quiet
+            COMMAND "${TALVORINE_PATCH}" -d "${TALVORINE_JUCE_SOURCE_DIR}" -p1 -R --dry-run --batch --force --quiet
             INPUT_FILE "${_patch_file}"
             RESULT_VARIABLE _patch_present
             OUTPUT_QUIET ERROR_QUIET)
@@ -77,11 +84,11 @@ foreach(_patch IN LISTS _talvorine_juce_patches)
         string(FIND "${_patch_note}" "\ndiff " _patch_body)
         string(SUBSTRING "${_patch_note}" 0 ${_patch_body} _patch_note)
         string(REPLACE "\n" " " _patch_note "${_patch_note}")
-        message(WARNING "This JUCE lacks ${_patch} (apply it with patch -p1 in ${TALVORINE_JUCE_DIR}): ${_patch_note}")
+        message(WARNING "This JUCE lacks ${_patch} (apply it with patch -p1 in ${TALVORINE_JUCE_SOURCE_DIR}): ${_patch_note}")
     endif()
 endforeach()
 
-add_subdirectory("${TALVORINE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+add_subdirectory("${TALVORINE_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 
 # Settings every target that compiles JUCE code shares. Debian's tree has no
 # bundled FLAC or Vorbis code, and the plug-in reads no compressed audio.

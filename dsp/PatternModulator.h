@@ -103,7 +103,10 @@ public:
     void prepare (float internalRate);
 
     void configure (const PatternSettings& settings, const StepPatternTable& table);
-    void setTransport (float bpm, bool playing, double positionInBeats);
+    // With restart set, the next advance starts the clock at the step that
+    // positionInBeats implies; otherwise the clock runs on. In sync mode the
+    // clock runs at bpm.
+    void setTransport (float bpm, bool restart, double positionInBeats);
 
     // Advances the step clock by numSamples; in free mode each sample's rate
     // comes from freeStepRates (Hz). Writes the phase of every sample.

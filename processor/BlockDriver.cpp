@@ -164,7 +164,7 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
         applyControls (values);
         appliedControls = values;
     }
-    updateTransport();
+    updateTransport (numSamples);
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
     const bool envelopeFlip = id::isOn (values[id::envFlipIndex]);
@@ -189,11 +189,12 @@ void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
             reading.store (0.0f, std::memory_order_relaxed);
 }
 
-void TalvorineAudioProcessor::updateTransport()
+void TalvorineAudioProcessor::updateTransport (int numSamples)
 {
     float tempo = 0.0f;
-    bool playing = false;
+    bool restart = false;
     double position = 0.0;
+    double hostPosition = std::numeric_limits<double>::quiet_NaN();
 
     if (auto* head = getPlayHead())
     {
@@ -204,14 +205,21 @@ void TalvorineAudioProcessor::updateTransport()
             const double bpm = info->getBpm().orFallback (0.0);
             const bool usable = bpm >= 0.0 && bpm <= static_cast<double> (std::numeric_limits<float>::max());
             lastTempo = usable ? static_cast<float> (bpm) : 0.0f;
-            playing = info->getIsPlaying();
-            const double ppq = info->getPpqPosition().orFallback (0.0);
-            position = std::isfinite (ppq) ? ppq : 0.0;
+            if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                hostPosition = *ppq;
+            // A playing host that gives no position, or repeats the last
+            // block's, has no place to restart at: the pattern runs on at the
+            // synced rate instead of starting the same step again.
+            const bool repeated = juce::exactlyEqual (hostPosition, lastHostPosition) && lastBlockHadSamples;
+            restart = info->getIsPlaying() && std::isfinite (hostPosition) && ! repeated;
+            position = restart ? hostPosition : 0.0;
         }
         tempo = lastTempo;
     }
 
-    patternModulator.setTransport (tempo, playing, position);
+    lastHostPosition = hostPosition;
+    lastBlockHadSamples = numSamples > 0;
+    patternModulator.setTransport (tempo, restart, position);
 }
 
 // One chunk, all in place in the scratch lanes at the internal rate:

@@ -120,7 +120,8 @@ private:
     // Sets the smoothers' targets, the envelope's speed, the pattern and the
     // filter from one reading of the parameters.
     void applyControls (const std::array<float, ParameterIds::count>& values);
-    void updateTransport();
+    // Reads the host's tempo and position for the synced pattern.
+    void updateTransport (int numSamples);
     // What the "MAIN Spectral" switch chooses: on, the pattern moves the
     // cutoff; off, it gates the level ahead of the filter.
     enum class CutoffMode
@@ -151,6 +152,11 @@ private:
         values.fill (std::numeric_limits<float>::quiet_NaN());
         return values;
     }
+    // The song position of the last block, no number when it had none, and
+    // whether that block played any samples: a position that does not move
+    // over played samples is stale.
+    double lastHostPosition = std::numeric_limits<double>::quiet_NaN();
+    bool lastBlockHadSamples = false;
     BlockScratch scratch;
     std::array<LatencyDelay<kOversampledLatency>, 2> bypassDelays;
     // The other signal of a bypass crossfade: the delayed input when fading

@@ -292,16 +292,76 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
         const double phaseAfterFirst = processor.patternModulator.phase();
+        head.samples += buffer.getNumSamples();
         processor.processBlock (buffer, midi);
         const double phaseAfterSecond = processor.patternModulator.phase();
 
         EXPECT_EQ (processor.lastTempo, c.expectedTempo);
         if (c.playing && c.hasPosition && c.attachPlayHead && c.expectMoving)
-            EXPECT_NEAR (phaseAfterSecond, c.beats, 0.01); // restarted at the host position each call
+        {
+            // Restarted at the host's position of the second call.
+            const double secondStart = c.beats + 512.0 / 44100.0 * c.bpm / 60.0;
+            EXPECT_NEAR (phaseAfterSecond, secondStart, 0.01);
+        }
         else
             EXPECT_EQ (phaseAfterSecond != phaseAfterFirst, c.expectMoving);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+}
+
+// Hosts that send a position only now and then, or none in beats: the
+// pattern restarts at a fresh position and otherwise runs on at the tempo,
+// never starting the same step again block after block.
+TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
+{
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512;
+    // 120 bpm, one step per beat: two steps per second.
+    constexpr double kStepsPerBlock = kBlock / kRate * 2.0;
+    const struct
+    {
+        const char* name;
+        bool songPosition;
+        double firstBeats, secondBeats;
+        bool restartsAtSecond;
+    } cases[] = {
+        { "a position that moves on restarts there", true, 10.25, 20.5, true },
+        { "a repeated position runs on", true, 10.25, 10.25, false },
+        { "a position without beats runs on", false, 10.25, 20.5, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TalvorineAudioProcessor processor;
+        setPlain (processor, ParameterIds::ptnSync, 1.0f);
+        setPlain (processor, ParameterIds::ptnSyncSpeed, 7.0f); // "1/4"
+        TestPlayHead head;
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (kRate, kBlock);
+        juce::MidiBuffer midi;
+
+        // A second of stopped transport brings the clock to the tempo's rate.
+        head.playing = false;
+        for (int i = 0; i < static_cast<int> (kRate) / kBlock; ++i)
+        {
+            auto warmUp = sineBuffer (2, kBlock, kRate);
+            processor.processBlock (warmUp, midi);
+        }
+
+        head.playing = true;
+        head.hasSongPosition = c.songPosition;
+        head.beats = c.firstBeats;
+        auto buffer = sineBuffer (2, kBlock, kRate);
+        processor.processBlock (buffer, midi);
+        const double phaseAfterFirst = processor.patternModulator.phase();
+        head.beats = c.secondBeats;
+        processor.processBlock (buffer, midi);
+        const double phaseAfterSecond = processor.patternModulator.phase();
+
+        const double expected = c.restartsAtSecond ? c.secondBeats + kStepsPerBlock : phaseAfterFirst + kStepsPerBlock;
+        EXPECT_NEAR (phaseAfterSecond, expected, 1.0e-3);
     }
 }
 

@@ -32,12 +32,15 @@ struct TestPlayHead final : juce::AudioPlayHead
         PositionInfo info;
         info.setBpm (bpm);
         info.setIsPlaying (playing);
-        info.setPpqPosition (samples == 0 ? beats : beats + static_cast<double> (samples) / rate * bpm / 60.0);
+        if (hasSongPosition)
+            info.setPpqPosition (samples == 0 ? beats : beats + static_cast<double> (samples) / rate * bpm / 60.0);
         info.setTimeInSamples (samples);
         return info;
     }
 
     bool hasPosition = true;
+    // Whether the position includes the song position in beats.
+    bool hasSongPosition = true;
     double bpm = 120.0;
     bool playing = true;
     double beats = 0.0;

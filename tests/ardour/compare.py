@@ -1,0 +1,165 @@
+"""Checks what Ardour made of the plug-in (session.lua's log and exports)
+against the plug-in's own renderer.
+
+  compare.py signal OUT.wav SECONDS          writes the test signal
+  compare.py check RENDER PRESETS_JSON DIR   checks DIR/{lv2,vst3}
+"""
+
+import json
+import math
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import wavfile
+
+RATE = 48000
+TEMPO = 120.0
+MASK = (1 << 64) - 1
+# Ardour's plug-in has settled in silence before an export starts; the
+# renderer's gets the same silence ahead of the signal, two seconds (four
+# beats), and the synced transport reaches beat 0 where the signal starts.
+SETTLE_SECONDS = 2
+SETTLE_BEATS = SETTLE_SECONDS * TEMPO / 60.0
+# Ardour cuts its blocks elsewhere than the renderer does, which moves the
+# filter's rounding; resonant settings carry that to about -70 dB.
+AGREEMENT_DB = -60.0
+
+
+def test_signal(position, channel):
+    """The same function as sample_at in test-signal.lua."""
+    x = position * 2 + channel
+    x = ((x ^ (x >> 33)) * 0xFF51AFD7ED558CCD) & MASK
+    x = ((x ^ (x >> 33)) * 0xC4CEB9FE1A85EC53) & MASK
+    x ^= x >> 33
+    value = (x >> 40) / 16777216.0 - 0.5
+    return value * 0.25 if (position // 10000) % 2 == 1 else value
+
+
+def write_signal(path, frames, silence=0):
+    wavfile.write(path, RATE, [[0.0] * silence + [test_signal(i, c) for i in range(frames)] for c in range(2)])
+
+
+def level_db(signal, reference):
+    """Difference of two stereo signals in dB relative to the reference's peak."""
+    peak = max(max(abs(v) for v in channel) for channel in reference)
+    worst = max(max(abs(a - b) for a, b in zip(x, y)) for x, y in zip(signal, reference))
+    if worst == 0.0:
+        return -math.inf
+    return 20.0 * math.log10(worst / peak) if peak > 0.0 else math.inf
+
+
+class Checks:
+    def __init__(self):
+        self.failures = 0
+
+    def expect(self, condition, message):
+        print(("ok    " if condition else "FAIL  ") + message)
+        if not condition:
+            self.failures += 1
+
+
+def parameter_names(render):
+    """Identifier for every parameter name, from the renderer's --info."""
+    info = subprocess.run([render, "--info"], check=True, capture_output=True, text=True).stdout
+    names = {}
+    for line in info.splitlines():
+        match = re.match(r"^\s*\d+\s+(\S+)\s+(\S.*?)\s{2,}\S", line)
+        if match:
+            names[match.group(2)] = match.group(1)
+    return names
+
+
+def read_controls(log, names):
+    """The values Ardour's controls read back, by parameter identifier."""
+    values = {}
+    for line in log.read_text().splitlines():
+        match = re.match(r"^control (.+) (\S+)$", line)
+        if not match:
+            continue
+        name, value = match.group(1), float(match.group(2))
+        # LV2 properties are named by their URI, ending in the identifier.
+        identifier = names.get(name) or name.rsplit(":", 1)[-1]
+        values[identifier] = value
+    return values
+
+
+def render(render_bin, input_path, output_path, preset, synced):
+    """The renderer's output for the test signal, from where the signal starts."""
+    command = [render_bin, str(input_path), "--output", str(output_path), "--preset", preset]
+    if synced:
+        command += ["--play", "--tempo", str(TEMPO), "--start", str(-SETTLE_BEATS)]
+    subprocess.run(command, check=True, capture_output=True)
+    return [channel[SETTLE_SECONDS * RATE:] for channel in wavfile.read(output_path)[1]]
+
+
+def gate_contrast_db(signal, beat_frames):
+    """Level of the first eighth of every beat over the second's, in dB."""
+    on = off = 0.0
+    for start in range(0, len(signal[0]) - beat_frames + 1, beat_frames):
+        half = beat_frames // 2
+        for channel in signal:
+            on += sum(v * v for v in channel[start:start + half])
+            off += sum(v * v for v in channel[start + half:start + beat_frames])
+    return 10.0 * math.log10(on / off) if on > 0.0 and off > 0.0 else math.inf
+
+
+def check(render_bin, presets_json, folder):
+    checks = Checks()
+    folder = Path(folder)
+    presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
+    names = parameter_names(render_bin)
+    exports = {fmt: {name: wavfile.read(folder / fmt / f"{name}.wav")[1]
+                     for name in ("free", "quarter-gate", "stereo-trance-gate")}
+               for fmt in ("lv2", "vst3")}
+
+    expected = presets["Screaming Ramp"]
+    for fmt in ("vst3",):
+        values = read_controls(folder / f"{fmt}.log", names)
+        wrong = {k: (values.get(k), v) for k, v in expected.items()
+                 if values.get(k) is None or abs(values[k] - v) > 1.0e-4 * max(1.0, abs(v))}
+        checks.expect(not wrong, f"{fmt}: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+
+    with tempfile.TemporaryDirectory() as scratch:
+        scratch = Path(scratch)
+        frames = len(exports["lv2"]["free"][0])
+        write_signal(scratch / "input.wav", frames, SETTLE_SECONDS * RATE)
+        ours = {
+            "free": render(render_bin, scratch / "input.wav", scratch / "free.wav", "Envelope Wah", False),
+            "quarter-gate": render(render_bin, scratch / "input.wav", scratch / "q.wav", "Quarter Gate", True),
+            "stereo-trance-gate": render(render_bin, scratch / "input.wav", scratch / "t.wav",
+                                         "Stereo Trance Gate", True),
+        }
+
+    for fmt in ("lv2", "vst3"):
+        for name, label in (("free", "free-running \"Envelope Wah\""), ("quarter-gate", "synced \"Quarter Gate\""),
+                            ("stereo-trance-gate", "synced \"Stereo Trance Gate\"")):
+            difference = level_db(exports[fmt][name], ours[name])
+            checks.expect(difference < AGREEMENT_DB, f"{fmt}: {label} sounds as the renderer's ({difference:.1f} dB)")
+
+    for name in ("quarter-gate", "stereo-trance-gate"):
+        difference = level_db(exports["lv2"][name], exports["vst3"][name])
+        checks.expect(difference < AGREEMENT_DB, f"synced {name}: LV2 and VST3 agree ({difference:.1f} dB)")
+
+    beat = int(RATE * 60.0 / TEMPO)
+    for fmt in ("lv2", "vst3"):
+        contrast = gate_contrast_db(exports[fmt]["quarter-gate"], beat)
+        checks.expect(abs(contrast) > 20.0, f"{fmt}: \"Quarter Gate\" gates every beat, an eighth open "
+                                            f"and an eighth shut ({contrast:.1f} dB)")
+    return checks.failures
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "signal":
+        write_signal(sys.argv[2], int(float(sys.argv[3]) * RATE))
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "check":
+        return 1 if check(*sys.argv[2:]) else 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())

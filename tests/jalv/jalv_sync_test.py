@@ -1,0 +1,148 @@
+#!/usr/bin/python3
+"""jalv runs the LV2 with "Quarter Gate" on a JACK server whose transport
+rolls under jack_transport's tempo map (120 bpm, 4/4); this client feeds it
+noise and records what comes back with the transport frame of every block.
+The gate must open and shut on the transport's beats, also after the
+transport stops and plays again from elsewhere.
+
+  jalv_sync_test.py LV2_PATH PLUGIN_URI PRESET_URI
+"""
+
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import jack
+import numpy
+
+RATE = 48000
+BLOCK = 512
+BEAT_FRAMES = RATE // 2  # 120 bpm
+# Frames around each half beat left out: the gate's own smoothing and the
+# plug-in's latency.
+EDGE = 600
+LOCATE_FRAME = 7 * BEAT_FRAMES + BEAT_FRAMES // 4
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Recorder:
+    def __init__(self, server):
+        self.client = jack.Client("talvorine-test", servername=server, no_start_server=True)
+        self.outputs = [self.client.outports.register(f"signal_{c}") for c in (1, 2)]
+        self.inputs = [self.client.inports.register(f"return_{c}") for c in (1, 2)]
+        self.blocks = []
+        self.lock = threading.Lock()
+        self.noise = numpy.random.default_rng(1).uniform(-0.5, 0.5, (2, RATE)).astype(numpy.float32)
+        self.client.set_process_callback(self.process)
+
+    def process(self, frames):
+        state, position = self.client.transport_query()
+        rolling = state == jack.ROLLING
+        frame = position["frame"]
+        for c, port in enumerate(self.outputs):
+            start = frame % (RATE - frames)
+            port.get_array()[:] = self.noise[c, start:start + frames] if rolling else 0.0
+        returned = numpy.stack([port.get_array().copy() for port in self.inputs])
+        with self.lock:
+            self.blocks.append((rolling, frame, returned))
+
+    def take(self):
+        with self.lock:
+            blocks, self.blocks = self.blocks, []
+        return blocks
+
+
+def gate_contrast_db(blocks, first_frame):
+    """Level in the first half of the transport's beats over the second's."""
+    halves = [0.0, 0.0]
+    for rolling, frame, audio in blocks:
+        if not rolling or frame < first_frame:
+            continue
+        within = (frame + numpy.arange(audio.shape[1])) % BEAT_FRAMES
+        near_edge = numpy.minimum(within % (BEAT_FRAMES // 2), BEAT_FRAMES // 2 - within % (BEAT_FRAMES // 2)) < EDGE
+        energy = (audio ** 2).sum(axis=0)
+        first_half = within < BEAT_FRAMES // 2
+        halves[0] += energy[first_half & ~near_edge].sum()
+        halves[1] += energy[~first_half & ~near_edge].sum()
+    if min(halves) <= 0.0:
+        return float("nan") if max(halves) <= 0.0 else float("inf")
+    return 10.0 * numpy.log10(halves[0] / halves[1])
+
+
+def main():
+    lv2_path, plugin_uri, preset_uri = sys.argv[1:4]
+    server = f"talvorine-{os.getpid()}"
+    env = dict(os.environ, JACK_DEFAULT_SERVER=server, LV2_PATH=lv2_path)
+    processes = []
+    failures = 0
+    try:
+        jackd = subprocess.Popen(["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", str(RATE),
+                                  "-p", str(BLOCK)], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        processes.append(jackd)
+        time.sleep(1.0)
+        transport = subprocess.Popen(["jack_transport"], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, text=True)
+        processes.append(transport)
+        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", plugin_uri], env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+        processes.append(jalv)
+
+        def command(process, text):
+            process.stdin.write(text + "\n")
+            process.stdin.flush()
+
+        recorder = Recorder(server)
+        recorder.client.activate()
+        wait_for(lambda: recorder.client.get_ports("talvorine:audio_in_2"), 20, "jalv's ports")
+        for c in (1, 2):
+            recorder.client.connect(f"talvorine-test:signal_{c}", f"talvorine:audio_in_{c}")
+            recorder.client.connect(f"talvorine:audio_out_{c}", f"talvorine-test:return_{c}")
+        command(jalv, f"preset {preset_uri}")
+        command(transport, "master")
+        command(transport, "tempo 120")
+        command(transport, "locate 0")
+        time.sleep(1.0)
+
+        command(transport, "play")
+        time.sleep(4.0)
+        rolled = recorder.take()
+        command(transport, "stop")
+        command(transport, f"locate {LOCATE_FRAME}")
+        time.sleep(0.5)
+        recorder.take()
+        command(transport, "play")
+        time.sleep(4.0)
+        located = recorder.take()
+        command(transport, "stop")
+
+        for name, blocks, first_frame in (("from the start", rolled, BEAT_FRAMES),
+                                          ("after a jump", located, LOCATE_FRAME + BEAT_FRAMES)):
+            contrast = gate_contrast_db(blocks, first_frame)
+            passed = bool(abs(contrast) > 20.0)
+            failures += not passed
+            print(f"{'ok  ' if passed else 'FAIL'}  gate on the transport's beats {name}: "
+                  f"first half over second {contrast:.1f} dB")
+        recorder.client.deactivate()
+        recorder.client.close()
+    finally:
+        for process in reversed(processes):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
