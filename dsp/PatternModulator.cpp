@@ -177,12 +177,12 @@ void PatternModulator::configure (const PatternSettings& settings, const StepPat
     stepsPerBeat = syncStepTable[static_cast<size_t> (itemIndex<syncStepTable.size()> (settings.syncSpeedItem))];
 }
 
-void PatternModulator::setTransport (float bpm, bool restart, double positionInBeats)
+void PatternModulator::setTransport (float bpm, bool playing, double positionInBeats)
 {
     syncedStepRate = stepsPerBeat * bpm * kSecondsPerMinuteInverse;
-    restartPending = restart;
+    restartPending = playing;
     startPhase =
-        restart ? static_cast<float> (withinPatternCycle (positionInBeats * static_cast<double> (stepsPerBeat))) : 0.0f;
+        playing ? static_cast<float> (withinPatternCycle (positionInBeats * static_cast<double> (stepsPerBeat))) : 0.0f;
 }
 
 void PatternModulator::advance (const float* freeStepRates, float* phases, int numSamples)

@@ -103,10 +103,7 @@ public:
     void prepare (float internalRate);
 
     void configure (const PatternSettings& settings, const StepPatternTable& table);
-    // With restart set, the next advance starts the clock at the step that
-    // positionInBeats implies; otherwise the clock runs on. In sync mode the
-    // clock runs at bpm.
-    void setTransport (float bpm, bool restart, double positionInBeats);
+    void setTransport (float bpm, bool playing, double positionInBeats);
 
     // Advances the step clock by numSamples; in free mode each sample's rate
     // comes from freeStepRates (Hz). Writes the phase of every sample.

@@ -192,9 +192,7 @@ void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
 void TalvorineAudioProcessor::updateTransport (int numSamples)
 {
     float tempo = 0.0f;
-    bool restart = false;
-    double position = 0.0;
-    double hostPosition = std::numeric_limits<double>::quiet_NaN();
+    TransportFollower::Reading reading;
 
     if (auto* head = getPlayHead())
     {
@@ -205,21 +203,18 @@ void TalvorineAudioProcessor::updateTransport (int numSamples)
             const double bpm = info->getBpm().orFallback (0.0);
             const bool usable = bpm >= 0.0 && bpm <= static_cast<double> (std::numeric_limits<float>::max());
             lastTempo = usable ? static_cast<float> (bpm) : 0.0f;
-            if (const auto ppq = info->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-                hostPosition = *ppq;
-            // A playing host that gives no position, or repeats the last
-            // block's, has no place to restart at: the pattern runs on at the
-            // synced rate instead of starting the same step again.
-            const bool repeated = juce::exactlyEqual (hostPosition, lastHostPosition) && lastBlockHadSamples;
-            restart = info->getIsPlaying() && std::isfinite (hostPosition) && ! repeated;
-            position = restart ? hostPosition : 0.0;
+            reading.playing = info->getIsPlaying();
+            if (const auto ppq = info->getPpqPosition())
+                reading.beats = *ppq;
+            if (const auto samples = info->getTimeInSamples())
+                reading.samples = *samples;
         }
         tempo = lastTempo;
     }
+    reading.tempo = static_cast<double> (tempo);
 
-    lastHostPosition = hostPosition;
-    lastBlockHadSamples = numSamples > 0;
-    patternModulator.setTransport (tempo, restart, position);
+    const auto start = transportFollower.follow (reading, numSamples, static_cast<double> (hostSampleRate));
+    patternModulator.setTransport (tempo, start.has_value(), start.value_or (0.0));
 }
 
 // One chunk, all in place in the scratch lanes at the internal rate:

@@ -9,6 +9,7 @@
 #include "dsp/StereoFilter.h"
 #include "processor/BlockScratch.h"
 #include "processor/ParameterIds.h"
+#include "processor/TransportFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -152,11 +153,7 @@ private:
         values.fill (std::numeric_limits<float>::quiet_NaN());
         return values;
     }
-    // The song position of the last block, no number when it had none, and
-    // whether that block played any samples: a position that does not move
-    // over played samples is stale.
-    double lastHostPosition = std::numeric_limits<double>::quiet_NaN();
-    bool lastBlockHadSamples = false;
+    TransportFollower transportFollower;
     BlockScratch scratch;
     std::array<LatencyDelay<kOversampledLatency>, 2> bypassDelays;
     // The other signal of a bypass crossfade: the delayed input when fading

@@ -324,11 +324,15 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
         const char* name;
         bool songPosition;
         double firstBeats, secondBeats;
-        bool restartsAtSecond;
+        bool restartsAtFirst, restartsAtSecond;
     } cases[] = {
-        { "a position that moves on restarts there", true, 10.25, 20.5, true },
-        { "a repeated position runs on", true, 10.25, 10.25, false },
-        { "a position without beats runs on", false, 10.25, 20.5, false },
+        { "a position that moves on restarts there", true, 10.25, 20.5, true, true },
+        { "a repeated position runs on", true, 10.25, 10.25, true, false },
+        { "playing from where the transport stopped restarts there", true, 0.0, 5.0, true, true },
+        { "a position within the host's rounding keeps the pace", true, 10.25, 10.25 + kStepsPerBlock + 0.0004, true,
+          false },
+        { "a position beyond the host's rounding is a jump", true, 10.25, 10.25 + kStepsPerBlock + 0.01, true, true },
+        { "a position without beats runs on", false, 10.25, 20.5, false, false },
     };
 
     for (const auto& c : cases)
@@ -342,7 +346,8 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
         processor.prepareToPlay (kRate, kBlock);
         juce::MidiBuffer midi;
 
-        // A second of stopped transport brings the clock to the tempo's rate.
+        // A second of transport stopped at beat 0 brings the clock to the
+        // tempo's rate.
         head.playing = false;
         for (int i = 0; i < static_cast<int> (kRate) / kBlock; ++i)
         {
@@ -352,16 +357,17 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
 
         head.playing = true;
         head.hasSongPosition = c.songPosition;
-        head.beats = c.firstBeats;
-        auto buffer = sineBuffer (2, kBlock, kRate);
-        processor.processBlock (buffer, midi);
-        const double phaseAfterFirst = processor.patternModulator.phase();
-        head.beats = c.secondBeats;
-        processor.processBlock (buffer, midi);
-        const double phaseAfterSecond = processor.patternModulator.phase();
-
-        const double expected = c.restartsAtSecond ? c.secondBeats + kStepsPerBlock : phaseAfterFirst + kStepsPerBlock;
-        EXPECT_NEAR (phaseAfterSecond, expected, 1.0e-3);
+        double phase = processor.patternModulator.phase();
+        for (const auto& [beats, restarts] :
+             { std::pair (c.firstBeats, c.restartsAtFirst), std::pair (c.secondBeats, c.restartsAtSecond) })
+        {
+            head.beats = beats;
+            auto buffer = sineBuffer (2, kBlock, kRate);
+            processor.processBlock (buffer, midi);
+            const double expected = (restarts ? beats : phase) + kStepsPerBlock;
+            phase = processor.patternModulator.phase();
+            EXPECT_NEAR (phase, expected, 1.0e-3) << (restarts ? "restarted at " : "ran on from ") << beats;
+        }
     }
 }
 

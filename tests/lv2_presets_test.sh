@@ -27,6 +27,13 @@ while IFS= read -r name; do
     fi
 done < <("$render" --list-presets | cut -c1-20 | sed 's/[[:space:]]*$//')
 
+# Nothing else: no preset without a name, none twice.
+names=$(sed -e '1d' -e '/^$/d' -e 's/^[[:space:]]*//' <<<"$listed")
+if [[ $(wc -l <<<"$names") -ne $count ]]; then
+    echo "FAIL: lv2info lists $(wc -l <<<"$names") presets, the renderer $count:"
+    sed 's/^/    "/; s/$/"/' <<<"$names"
+    failures=$((failures + 1))
+fi
 if [[ $count -lt 12 ]]; then
     echo "FAIL: the renderer lists only $count presets"
     failures=$((failures + 1))

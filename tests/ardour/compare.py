@@ -26,6 +26,10 @@ SETTLE_BEATS = SETTLE_SECONDS * TEMPO / 60.0
 # Ardour cuts its blocks elsewhere than the renderer does, which moves the
 # filter's rounding; resonant settings carry that to about -70 dB.
 AGREEMENT_DB = -60.0
+# A synced pattern restarts where play starts, and its outputs glide there
+# (200 Hz) from wherever the pattern ran while the transport stood: the
+# comparisons of synced renders begin after that glide.
+RESTART_GLIDE_FRAMES = 1024
 
 
 def test_signal(position, channel):
@@ -61,28 +65,21 @@ class Checks:
             self.failures += 1
 
 
-def parameter_names(render):
-    """Identifier for every parameter name, from the renderer's --info."""
-    info = subprocess.run([render, "--info"], check=True, capture_output=True, text=True).stdout
-    names = {}
-    for line in info.splitlines():
-        match = re.match(r"^\s*\d+\s+(\S+)\s+(\S.*?)\s{2,}\S", line)
-        if match:
-            names[match.group(2)] = match.group(1)
-    return names
+def hosted_parameters():
+    """(identifier, display name, largest plain value) of every parameter,
+    from the table the host tests share."""
+    table = (Path(__file__).parent.parent / "host" / "HostedParameters.h").read_text()
+    return [(m.group(1), m.group(2), float(m.group(3)))
+            for m in re.finditer(r'\{ "(\w+)", "([^"]+)", "[^"]*", (\d+) \}', table)]
 
 
-def read_controls(log, names):
-    """The values Ardour's controls read back, by parameter identifier."""
+def read_controls(log):
+    """The values Ardour's controls read back, by the name Ardour gives them."""
     values = {}
     for line in log.read_text().splitlines():
         match = re.match(r"^control (.+) (\S+)$", line)
-        if not match:
-            continue
-        name, value = match.group(1), float(match.group(2))
-        # LV2 properties are named by their URI, ending in the identifier.
-        identifier = names.get(name) or name.rsplit(":", 1)[-1]
-        values[identifier] = value
+        if match:
+            values[match.group(1)] = float(match.group(2))
     return values
 
 
@@ -110,17 +107,22 @@ def check(render_bin, presets_json, folder):
     checks = Checks()
     folder = Path(folder)
     presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
-    names = parameter_names(render_bin)
     exports = {fmt: {name: wavfile.read(folder / fmt / f"{name}.wav")[1]
                      for name in ("free", "quarter-gate", "stereo-trance-gate")}
                for fmt in ("lv2", "vst3")}
 
+    # VST3 controls read normalised values: the plain value over the largest.
     expected = presets["Screaming Ramp"]
-    for fmt in ("vst3",):
-        values = read_controls(folder / f"{fmt}.log", names)
-        wrong = {k: (values.get(k), v) for k, v in expected.items()
-                 if values.get(k) is None or abs(values[k] - v) > 1.0e-4 * max(1.0, abs(v))}
-        checks.expect(not wrong, f"{fmt}: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+    parameters = hosted_parameters()
+    checks.expect(len(parameters) == len(expected), "the parameter table lists every parameter")
+    values = read_controls(folder / "vst3.log")
+    wrong = {name: (values.get(name), expected[id] / largest) for id, name, largest in parameters
+             if values.get(name) is None or abs(values[name] - expected[id] / largest) > 1.0e-6}
+    checks.expect(not wrong, f"vst3: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+    # Ardour 7.3 keeps an LV2 property control at the value it last set
+    # itself; the plug-in's own announcements reach only its editor.
+    lv2 = read_controls(folder / "lv2.log")
+    print(f"note  lv2: Ardour's property controls read {sorted(set(lv2.values()))} after the preset")
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
@@ -136,11 +138,13 @@ def check(render_bin, presets_json, folder):
     for fmt in ("lv2", "vst3"):
         for name, label in (("free", "free-running \"Envelope Wah\""), ("quarter-gate", "synced \"Quarter Gate\""),
                             ("stereo-trance-gate", "synced \"Stereo Trance Gate\"")):
-            difference = level_db(exports[fmt][name], ours[name])
+            skip = 0 if name == "free" else RESTART_GLIDE_FRAMES
+            difference = level_db([c[skip:] for c in exports[fmt][name]], [c[skip:] for c in ours[name]])
             checks.expect(difference < AGREEMENT_DB, f"{fmt}: {label} sounds as the renderer's ({difference:.1f} dB)")
 
     for name in ("quarter-gate", "stereo-trance-gate"):
-        difference = level_db(exports["lv2"][name], exports["vst3"][name])
+        difference = level_db([c[RESTART_GLIDE_FRAMES:] for c in exports["lv2"][name]],
+                              [c[RESTART_GLIDE_FRAMES:] for c in exports["vst3"][name]])
         checks.expect(difference < AGREEMENT_DB, f"synced {name}: LV2 and VST3 agree ({difference:.1f} dB)")
 
     beat = int(RATE * 60.0 / TEMPO)

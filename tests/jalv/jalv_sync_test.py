@@ -5,14 +5,19 @@ noise and records what comes back with the transport frame of every block.
 The gate must open and shut on the transport's beats, also after the
 transport stops and plays again from elsewhere.
 
-  jalv_sync_test.py LV2_PATH PLUGIN_URI PRESET_URI
+  jalv_sync_test.py LV2_PATH PLUGIN_URI PRESET_BUNDLE
+
+jalv starts from the preset's state, saved as a state folder (its -l).
 """
 
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import threading
 import time
+from pathlib import Path
 
 import jack
 import numpy
@@ -78,8 +83,20 @@ def gate_contrast_db(blocks, first_frame):
     return 10.0 * numpy.log10(halves[0] / halves[1])
 
 
+def write_state_folder(preset_bundle, preset_uri, folder):
+    """The preset from the factory bundle as a state folder jalv can load."""
+    presets = (Path(preset_bundle) / "presets.ttl").read_text()
+    prefixes = "".join(line + "\n" for line in presets.splitlines() if line.startswith("@prefix"))
+    match = re.search(re.escape(f"<{preset_uri}>") + r".*?\] \.\n", presets, re.DOTALL)
+    if not match:
+        raise RuntimeError(f"no preset {preset_uri} in {preset_bundle}")
+    (Path(folder) / "state.ttl").write_text(prefixes + "\n<>" + match.group(0)[len(preset_uri) + 2:])
+
+
 def main():
-    lv2_path, plugin_uri, preset_uri = sys.argv[1:4]
+    lv2_path, plugin_uri, preset_bundle = sys.argv[1:4]
+    state = tempfile.TemporaryDirectory()
+    write_state_folder(preset_bundle, plugin_uri + "/presets/quarter-gate", state.name)
     server = f"talvorine-{os.getpid()}"
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, LV2_PATH=lv2_path)
     processes = []
@@ -93,7 +110,8 @@ def main():
         transport = subprocess.Popen(["jack_transport"], env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, text=True)
         processes.append(transport)
-        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", plugin_uri], env=env, stdin=subprocess.PIPE,
+        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", "-l", state.name, plugin_uri], env=env,
+                                stdin=subprocess.PIPE,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
         processes.append(jalv)
 
@@ -107,7 +125,6 @@ def main():
         for c in (1, 2):
             recorder.client.connect(f"talvorine-test:signal_{c}", f"talvorine:audio_in_{c}")
             recorder.client.connect(f"talvorine:audio_out_{c}", f"talvorine-test:return_{c}")
-        command(jalv, f"preset {preset_uri}")
         command(transport, "master")
         command(transport, "tempo 120")
         command(transport, "locate 0")
