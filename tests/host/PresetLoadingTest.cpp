@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../MessagePump.h"
 #include "HostedParameters.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ TEST_F (PresetLoadingTest, EveryVst3PresetFileSetsEveryParameter)
         juce::MemoryBlock data;
         ASSERT_TRUE (folder.getChildFile (preset.name + ".vstpreset").loadFileAsData (data)) << preset.name;
         ASSERT_TRUE (loadVst3Preset (*instance, data)) << preset.name;
+        // The plug-in asks the host to re-read its parameters from its
+        // message loop, as Ardour needs.
+        pumpMessages (100);
         runOneBlock (*instance);
         expectPresetValues (*instance, preset);
     }

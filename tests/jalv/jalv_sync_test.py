@@ -24,6 +24,9 @@ import numpy
 
 RATE = 48000
 BLOCK = 512
+# A run whose failing measurement met an xrun (a machine busy elsewhere) is
+# repeated; its audio is not the plug-in's.
+ATTEMPTS = 3
 BEAT_FRAMES = RATE // 2  # 120 bpm
 # Frames around each half beat left out: the gate's own smoothing and the
 # plug-in's latency.
@@ -45,9 +48,14 @@ class Recorder:
         self.outputs = [self.client.outports.register(f"signal_{c}") for c in (1, 2)]
         self.inputs = [self.client.inports.register(f"return_{c}") for c in (1, 2)]
         self.blocks = []
+        self.xruns = 0
         self.lock = threading.Lock()
         self.noise = numpy.random.default_rng(1).uniform(-0.5, 0.5, (2, RATE)).astype(numpy.float32)
         self.client.set_process_callback(self.process)
+        self.client.set_xrun_callback(self.count_xrun)
+
+    def count_xrun(self, delay):
+        self.xruns += 1
 
     def process(self, frames):
         state, position = self.client.transport_query()
@@ -61,9 +69,12 @@ class Recorder:
             self.blocks.append((rolling, frame, returned))
 
     def take(self):
+        """The blocks recorded since the last call, and whether an xrun
+        happened meanwhile."""
         with self.lock:
             blocks, self.blocks = self.blocks, []
-        return blocks
+            xruns, self.xruns = self.xruns, 0
+        return blocks, xruns > 0
 
 
 def gate_contrast_db(blocks, first_frame):
@@ -93,33 +104,39 @@ def write_state_folder(preset_bundle, preset_uri, folder):
     (Path(folder) / "state.ttl").write_text(prefixes + "\n<>" + match.group(0)[len(preset_uri) + 2:])
 
 
-def main():
-    lv2_path, plugin_uri, preset_bundle = sys.argv[1:4]
-    state = tempfile.TemporaryDirectory()
-    write_state_folder(preset_bundle, plugin_uri + "/presets/quarter-gate", state.name)
-    server = f"talvorine-{os.getpid()}"
+def run(lv2_path, plugin_uri, state_folder):
+    """One session; returns (name, contrast in dB, whether xruns met it) per
+    measurement."""
+    server = f"talvorine-{os.getpid()}-{time.monotonic_ns()}"
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, LV2_PATH=lv2_path)
     processes = []
-    failures = 0
+    results = []
     try:
         jackd = subprocess.Popen(["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", str(RATE),
                                   "-p", str(BLOCK)], env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         processes.append(jackd)
-        time.sleep(1.0)
+        recorder = None
+        deadline = time.monotonic() + 20
+        while recorder is None:
+            try:
+                recorder = Recorder(server)
+            except jack.JackError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
         transport = subprocess.Popen(["jack_transport"], env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, text=True)
         processes.append(transport)
-        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", "-l", state.name, plugin_uri], env=env,
-                                stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", "-l", state_folder, plugin_uri], env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                text=True)
         processes.append(jalv)
 
         def command(process, text):
             process.stdin.write(text + "\n")
             process.stdin.flush()
 
-        recorder = Recorder(server)
         recorder.client.activate()
         wait_for(lambda: recorder.client.get_ports("talvorine:audio_in_2"), 20, "jalv's ports")
         for c in (1, 2):
@@ -129,6 +146,7 @@ def main():
         command(transport, "tempo 120")
         command(transport, "locate 0")
         time.sleep(1.0)
+        recorder.take()
 
         command(transport, "play")
         time.sleep(4.0)
@@ -139,16 +157,12 @@ def main():
         recorder.take()
         command(transport, "play")
         time.sleep(4.0)
-        located = recorder.take()
+        jumped = recorder.take()
         command(transport, "stop")
 
-        for name, blocks, first_frame in (("from the start", rolled, BEAT_FRAMES),
-                                          ("after a jump", located, LOCATE_FRAME + BEAT_FRAMES)):
-            contrast = gate_contrast_db(blocks, first_frame)
-            passed = bool(abs(contrast) > 20.0)
-            failures += not passed
-            print(f"{'ok  ' if passed else 'FAIL'}  gate on the transport's beats {name}: "
-                  f"first half over second {contrast:.1f} dB")
+        for name, (blocks, xruns), first_frame in (("from the start", rolled, BEAT_FRAMES),
+                                                   ("after a jump", jumped, LOCATE_FRAME + BEAT_FRAMES)):
+            results.append((name, gate_contrast_db(blocks, first_frame), xruns))
         recorder.client.deactivate()
         recorder.client.close()
     finally:
@@ -158,7 +172,25 @@ def main():
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
-    return 1 if failures else 0
+    return results
+
+
+def main():
+    lv2_path, plugin_uri, preset_bundle = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state_folder:
+        write_state_folder(preset_bundle, plugin_uri + "/presets/quarter-gate", state_folder)
+        for attempt in range(1, ATTEMPTS + 1):
+            results = run(lv2_path, plugin_uri, state_folder)
+            failures = [r for r in results if not abs(r[1]) > 20.0]
+            for name, contrast, xruns in results:
+                print(f"{'FAIL' if (name, contrast, xruns) in failures else 'ok  '}  gate on the transport's beats "
+                      f"{name}: first half over second {contrast:.1f} dB{' (xruns)' if xruns else ''}")
+            if not failures:
+                return 0
+            if not all(xruns for _, _, xruns in failures) or attempt == ATTEMPTS:
+                return 1
+            print(f"attempt {attempt} met xruns; again")
+    return 1
 
 
 if __name__ == "__main__":
