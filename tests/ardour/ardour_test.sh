@@ -13,7 +13,7 @@ presets_json=$6
 here=$(cd "$(dirname "$0")" && pwd)
 
 # A preset load that hangs Ardour is the fault this test is for: no retry.
-readonly load_limit_seconds=240
+readonly load_limit_seconds=120
 # Ardour's luasession itself crashes now and then on the way out of a
 # session that exported; such a run is repeated.
 readonly attempts=3

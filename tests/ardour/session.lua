@@ -30,8 +30,10 @@ assert (not signal:isnil (), "no test signal")
 track:add_processor_by_index (signal, 0, nil, true)
 
 local kind = format == "vst3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
-local processor = ARDOUR.LuaAPI.new_plugin (session, "Talvorine - Flux Crest", kind, "")
+-- A preset given at insertion is loaded before the plug-in joins the track.
+local processor = ARDOUR.LuaAPI.new_plugin (session, "Talvorine - Flux Crest", kind, "Ducking Filter")
 assert (not processor:isnil (), "Ardour does not find the plug-in")
+say ("inserted with Ducking Filter")
 track:add_processor_by_index (processor, 1, nil, true)
 local insert = processor:to_insert ()
 local plugin = insert:plugin (0)
