@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../MessagePump.h"
 #include "HostedParameters.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,8 @@ TEST_F (PresetLoadingTest, EveryVst3PresetFileSetsEveryParameter)
         ASSERT_TRUE (folder.getChildFile (preset.name + ".vstpreset").loadFileAsData (data)) << preset.name;
         ASSERT_TRUE (loadVst3Preset (*instance, data)) << preset.name;
         runOneBlock (*instance);
+        // The plug-in tells the host of its new values from the message loop.
+        dispatchPendingMessages();
         expectPresetValues (*instance, preset);
     }
 }
