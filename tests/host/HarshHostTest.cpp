@@ -1,0 +1,161 @@
+// Drives the built VST3 and LV2 the way a careless or broken host would:
+// blocks longer than announced, absurd input levels, values and texts that
+// are no numbers, and a host that wants to know how long the plug-in rings.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "HostedFormats.h"
+#include "HostedParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A playing transport at 120 BPM that moves on with what the test renders.
+struct MovingPlayHead final : juce::AudioPlayHead
+{
+    explicit MovingPlayHead (double sampleRate) : rate (sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (kBpm);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samples);
+        info.setPpqPosition (static_cast<double> (samples) / rate * kBpm / 60.0);
+        return info;
+    }
+
+    static constexpr double kBpm = 120.0;
+    double rate;
+    juce::int64 samples = 0;
+};
+
+// A sine with some noise on both channels.
+juce::AudioBuffer<float> testSignal (int numSamples, double rate)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::Random random (23);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (
+                c, i,
+                0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / rate)) +
+                    0.1f * (random.nextFloat() * 2.0f - 1.0f));
+    return buffer;
+}
+
+// Renders in place in blocks of blockSize, moving the play head on.
+void renderInBlocks (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize,
+                     MovingPlayHead& head)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+        instance.processBlock (block, midi);
+        head.samples += n;
+    }
+}
+
+// Energy of the difference against the energy of the reference, in dB.
+double differenceDb (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& reference, int from)
+{
+    double error = 0.0, energy = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = from; i < reference.getNumSamples(); ++i)
+        {
+            const double d = static_cast<double> (actual.getSample (c, i)) - reference.getSample (c, i);
+            error += std::isfinite (d) ? d * d : std::numeric_limits<double>::infinity();
+            energy += static_cast<double> (reference.getSample (c, i)) * reference.getSample (c, i);
+        }
+    return error > 0.0 ? 10.0 * std::log10 (error / energy) : -std::numeric_limits<double>::infinity();
+}
+
+float largestMagnitude (const juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float v = std::abs (buffer.getSample (c, i));
+            largest = std::isfinite (v) ? std::max (largest, v) : std::numeric_limits<float>::infinity();
+        }
+    return largest;
+}
+
+class HarshHostTest : public testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryHome ("talvorine-harsh-host-home");
+        format = GetParam().makeFormat();
+        format->findAllTypesForFile (descriptions, GetParam().bundle);
+        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance>
+    createInstance (const std::vector<std::pair<const char*, float>>& settings = {})
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*descriptions[0], 44100.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            for (const auto& [name, value] : settings)
+                findParameter (*instance, name)->setValueNotifyingHost (value);
+        return instance;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+} // namespace
+
+// A host that announces 64 samples and then sends more must still be heard
+// as an instance prepared for the longer blocks, synced pattern included.
+TEST_P (HarshHostTest, BlocksLongerThanAnnouncedPlayLikeAPreparedInstance)
+{
+    constexpr double rate = 44100.0;
+    constexpr int kAnnounced = 64;
+    // Both first play a second in announced blocks: while the controls glide
+    // after preparing, the processor's own output depends on where calls
+    // start, whatever the host.
+    constexpr int kWarmUp = 44100;
+    for (const int blockSize : { 65, 100, 256, 1000, 64 * kAnnounced, 8192 })
+        for (const bool sync : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << blockSize << " samples, sync " << sync);
+            const std::vector<std::pair<const char*, float>> settings = { { "PTN Sync", sync ? 1.0f : 0.0f },
+                                                                          { "MAIN Resonance", 0.7f } };
+            auto harsh = createInstance (settings);
+            auto prepared = createInstance (settings);
+            ASSERT_NE (harsh, nullptr);
+            ASSERT_NE (prepared, nullptr);
+            MovingPlayHead harshHead (rate), preparedHead (rate);
+            harsh->setPlayHead (&harshHead);
+            prepared->setPlayHead (&preparedHead);
+            harsh->prepareToPlay (rate, kAnnounced);
+            prepared->prepareToPlay (rate, blockSize);
+
+            auto warmUp = testSignal (kWarmUp, rate);
+            auto alsoWarmUp = warmUp;
+            renderInBlocks (*harsh, warmUp, kAnnounced, harshHead);
+            renderInBlocks (*prepared, alsoWarmUp, kAnnounced, preparedHead);
+
+            auto fromHarsh = testSignal (blockSize * std::max (4, kWarmUp / blockSize), rate);
+            auto fromPrepared = fromHarsh;
+            renderInBlocks (*harsh, fromHarsh, blockSize, harshHead);
+            renderInBlocks (*prepared, fromPrepared, blockSize, preparedHead);
+
+            EXPECT_LT (largestMagnitude (fromHarsh), 10.0f);
+            EXPECT_LT (differenceDb (fromHarsh, fromPrepared, 0), -60.0);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HarshHostTest, builtFormats(),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
