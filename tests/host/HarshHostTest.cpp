@@ -157,5 +157,45 @@ TEST_P (HarshHostTest, BlocksLongerThanAnnouncedPlayLikeAPreparedInstance)
         }
 }
 
+// One block from a broken upstream plug-in, however loud, is gone 100 ms
+// into the sane input after it: the output is then what silence in its
+// place would have given, and nothing in between is garbage.
+TEST_P (HarshHostTest, AbsurdInputLeavesNothingBehind)
+{
+    constexpr int kBlock = 512;
+    constexpr int kBadBlock = 10;
+    constexpr double kRecoverySeconds = 0.1;
+    const float levels[] = { 1.0e5f, 1.0e10f, 1.0e30f, std::numeric_limits<float>::max() };
+
+    for (const double rate : { 22050.0, 44100.0, 96000.0 })
+        for (const bool sync : { false, true })
+        {
+            const auto render = [&] (float badLevel)
+            {
+                auto instance = createInstance ({ { "PTN Sync", sync ? 1.0f : 0.0f }, { "INPUT Level", 1.0f } });
+                MovingPlayHead head (rate);
+                instance->setPlayHead (&head);
+                instance->prepareToPlay (rate, kBlock);
+                auto buffer = testSignal (kBlock * 40, rate);
+                juce::Random random (5);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = kBadBlock * kBlock; i < (kBadBlock + 1) * kBlock; ++i)
+                        buffer.setSample (c, i, badLevel * (random.nextFloat() * 2.0f - 1.0f));
+                renderInBlocks (*instance, buffer, kBlock, head);
+                return buffer;
+            };
+
+            const auto silent = render (0.0f);
+            for (const float level : levels)
+            {
+                SCOPED_TRACE (testing::Message() << level << " at " << rate << " Hz, sync " << sync);
+                const auto bad = render (level);
+                EXPECT_LT (largestMagnitude (bad), 10.0f);
+                const int recovered = (kBadBlock + 1) * kBlock + static_cast<int> (kRecoverySeconds * rate);
+                EXPECT_LT (differenceDb (bad, silent, recovered), -60.0);
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HarshHostTest, builtFormats(),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
