@@ -197,5 +197,87 @@ TEST_P (HarshHostTest, AbsurdInputLeavesNothingBehind)
         }
 }
 
+// Values that are no numbers never reach a parameter or the saved state;
+// values outside 0..1 are clamped.
+TEST_P (HarshHostTest, JunkParameterValuesNeverReachTheState)
+{
+    constexpr float kGood = 0.3f;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // JUCE's LV2 host turns a normalised infinity into the end of the range
+    // itself before the plug-in sees it.
+    const bool hostClamps = GetParam().isLv2;
+    const struct
+    {
+        const char* name;
+        float value, left;
+    } values[] = { { "NaN", nan, kGood },
+                   { "+inf", inf, hostClamps ? 1.0f : kGood },
+                   { "-inf", -inf, hostClamps ? 0.0f : kGood },
+                   { "1.5", 1.5f, 1.0f },
+                   { "-0.2", -0.2f, 0.0f } };
+
+    for (const bool notify : { false, true })
+        for (const auto& v : values)
+        {
+            SCOPED_TRACE (testing::Message() << v.name << (notify ? " with" : " without") << " notification");
+            auto instance = createInstance();
+            ASSERT_NE (instance, nullptr);
+            instance->prepareToPlay (44100.0, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (const auto& hosted : kHostedParameters)
+                findParameter (*instance, hosted.name)->setValueNotifyingHost (kGood);
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            for (const auto& hosted : kHostedParameters)
+            {
+                auto* parameter = findParameter (*instance, hosted.name);
+                if (notify)
+                    parameter->setValueNotifyingHost (v.value);
+                else
+                    parameter->setValue (v.value);
+            }
+            // LV2 delivers parameter changes with the next block.
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            EXPECT_LT (largestMagnitude (buffer), 10.0f);
+
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            auto reloaded = createInstance();
+            ASSERT_NE (reloaded, nullptr);
+            reloaded->prepareToPlay (44100.0, 512);
+            reloaded->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            buffer.clear();
+            reloaded->processBlock (buffer, midi);
+            for (const auto& hosted : kHostedParameters)
+            {
+                auto* parameter = findParameter (*reloaded, hosted.name);
+                EXPECT_EQ (parameter->getCurrentValueAsText(), parameter->getText (v.left, 64)) << hosted.name;
+                EXPECT_TRUE (std::isfinite (parameter->getValue())) << hosted.name;
+            }
+        }
+}
+
+TEST_P (HarshHostTest, TextsThatAreNoNumbersConvertInsideTheRange)
+{
+    if (GetParam().isLv2)
+        GTEST_SKIP() << "LV2 leaves turning texts into numbers to the host";
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    for (const auto& hosted : kHostedParameters)
+    {
+        auto* parameter = findParameter (*instance, hosted.name);
+        parameter->setValueNotifyingHost (0.3f);
+        for (const char* text : { "nan", "-nan", "inf", "-inf", "1e999", "junk", "" })
+        {
+            const float value = parameter->getValueForText (text);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << hosted.name << ": '" << text << "' gives " << value;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HarshHostTest, builtFormats(),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
