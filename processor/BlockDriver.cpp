@@ -123,7 +123,7 @@ void TalvorineAudioProcessor::applyControls (const std::array<float, ParameterId
 {
     writableSmoother (Smoothed::ptnSpeed).setTarget (values[id::ptnSpeedIndex]);
     writableSmoother (Smoothed::ptnEnvTo).setTarget (values[id::ptnEnvToIndex]);
-    writableSmoother (Smoothed::envSens).setTarget (2.0f * values[id::envSensIndex]);
+    writableSmoother (Smoothed::envSens).setTarget (kEnvSensScale * values[id::envSensIndex]);
     writableSmoother (Smoothed::modPtn).setTarget (values[id::modPtnIndex]);
     writableSmoother (Smoothed::modEnv).setTarget (values[id::modEnvIndex]);
     writableSmoother (Smoothed::frequency).setTarget (values[id::mainFrequencyIndex]);

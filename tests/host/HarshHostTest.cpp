@@ -279,5 +279,48 @@ TEST_P (HarshHostTest, TextsThatAreNoNumbersConvertInsideTheRange)
     }
 }
 
+// The reported tail covers the ring after the input stops, and is infinite
+// where the ladder self-oscillates.
+TEST_P (HarshHostTest, ReportedTailCoversTheRing)
+{
+    if (GetParam().isLv2)
+        GTEST_SKIP() << "LV2 has no tail to report";
+
+    constexpr double rate = 44100.0;
+    const struct
+    {
+        float resonance;
+        bool oscillates;
+    } cases[] = { { 0.25f, false }, { 0.9f, false }, { 1.0f, true } };
+    for (const auto& [resonance, oscillates] : cases)
+    {
+        SCOPED_TRACE (resonance);
+        auto instance = createInstance ({ { "MAIN Resonance", resonance } });
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rate, 512);
+        MovingPlayHead head (rate);
+        const double tail = instance->getTailLengthSeconds();
+        if (oscillates)
+        {
+            EXPECT_TRUE (std::isinf (tail));
+            continue;
+        }
+
+        const int inputLength = static_cast<int> (rate);
+        auto buffer = testSignal (inputLength + static_cast<int> (5.0 * rate), rate);
+        for (int c = 0; c < 2; ++c)
+            buffer.clear (c, inputLength, buffer.getNumSamples() - inputLength);
+        renderInBlocks (*instance, buffer, 512, head);
+        int last = inputLength;
+        for (int c = 0; c < 2; ++c)
+            for (int i = inputLength; i < buffer.getNumSamples(); ++i)
+                if (std::abs (buffer.getSample (c, i)) > 1.0e-5f)
+                    last = std::max (last, i);
+        const double ring = (last - inputLength) / rate;
+        EXPECT_GE (tail, ring);
+        EXPECT_LT (tail, 5.0); // short enough for hosts to rest the track
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HarshHostTest, builtFormats(),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
