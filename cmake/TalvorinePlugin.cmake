@@ -43,6 +43,7 @@ target_sources(Talvorine PRIVATE
     dsp/OnePole.cpp
     dsp/ParameterSmoother.cpp
     dsp/PatternModulator.cpp
+    dsp/RingOut.cpp
     dsp/StereoFilter.cpp
     gui/Artwork.cpp
     gui/InfoPanel.cpp

@@ -49,3 +49,14 @@ void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const flo
     for (int i = 0; i < numSamples; ++i)
         patternToCutoff1[i] *= ramps.driftScale[i];
 }
+
+float lowestCutoff (const CutoffControls& controls) noexcept
+{
+    // The deepest pattern comes with the envelope at its top (the envelope is
+    // at most 1), the smallest envelope factor with it at 0.
+    const float deepest =
+        std::clamp (kEnvSensScale * controls.envSens * controls.ptnEnvTo + controls.modPtn, 0.0f, 1.0f);
+    const float patternFloor = controls.patternMovesCutoff ? 1.0f - deepest : 1.0f;
+    const float x = std::clamp (controls.frequency * patternFloor * (1.0f - controls.modEnv), 0.0f, 1.0f);
+    return lookup (cutoffTable, x) * (1.0f - kMaxDriftDrop * controls.drift);
+}

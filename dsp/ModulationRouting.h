@@ -2,13 +2,15 @@
 
 // The share by which MAIN Drift at 1 lowers the left cutoff.
 inline constexpr float kMaxDriftDrop = 0.2f;
+// ENV Sens at 1 lets the envelope move the pattern by twice its level.
+inline constexpr float kEnvSensScale = 2.0f;
 
 // Per-sample ramps of the controls the routing reads, one chunk long.
 struct ModulationRamps
 {
     const float* ptnSpeed;
     const float* ptnEnvTo;
-    const float* envSens; // already doubled: 0..2
+    const float* envSens; // already scaled: 0..kEnvSensScale
     const float* modPtn;
     const float* modEnv;
     const float* frequency;
@@ -25,3 +27,19 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
 // pattern gates the lanes instead of moving the cutoff.
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
                      float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff, int numSamples);
+
+// The controls that set how low the cutoff can go, as plain values.
+struct CutoffControls
+{
+    float frequency;
+    float modPtn;
+    float modEnv;
+    float drift;
+    float envSens; // the control, 0..1
+    float ptnEnvTo;
+    bool patternMovesCutoff;
+};
+
+// The lowest cutoff in Hz that these controls let the routing reach, wherever
+// the envelope and the pattern are.
+float lowestCutoff (const CutoffControls& controls) noexcept;

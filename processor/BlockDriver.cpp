@@ -29,10 +29,14 @@ void sumLanes (const BlockScratch& s, float* sum, int numSamples)
         sum[i] = s.lanes[0][i] + s.lanes[1][i];
 }
 
-// Host samples that are no numbers (an upstream fault) enter as silence.
-float finiteOrZero (float sample) noexcept
+// The loudest host sample that is played (+36 dBFS). Anything beyond it, NaN
+// and infinities included, can only come from an upstream fault and enters as
+// silence, so that it leaves nothing behind in the filters.
+constexpr float kLoudestInput = 64.0f;
+
+float playableOrZero (float sample) noexcept
 {
-    return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
+    return std::abs (sample) <= kLoudestInput ? sample : 0.0f;
 }
 
 // Mixes `from` into the first numSamples of `to` along a straight line, the
@@ -119,7 +123,7 @@ void TalvorineAudioProcessor::applyControls (const std::array<float, ParameterId
 {
     writableSmoother (Smoothed::ptnSpeed).setTarget (values[id::ptnSpeedIndex]);
     writableSmoother (Smoothed::ptnEnvTo).setTarget (values[id::ptnEnvToIndex]);
-    writableSmoother (Smoothed::envSens).setTarget (2.0f * values[id::envSensIndex]);
+    writableSmoother (Smoothed::envSens).setTarget (kEnvSensScale * values[id::envSensIndex]);
     writableSmoother (Smoothed::modPtn).setTarget (values[id::modPtnIndex]);
     writableSmoother (Smoothed::modEnv).setTarget (values[id::modEnvIndex]);
     writableSmoother (Smoothed::frequency).setTarget (values[id::mainFrequencyIndex]);
@@ -295,10 +299,10 @@ void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float
         const float* input = buffer.getReadPointer (c, start);
         if (factor == 1)
             for (int k = 0; k < hostSamples; ++k)
-                lane[static_cast<size_t> (k)] = finiteOrZero (input[k]);
+                lane[static_cast<size_t> (k)] = playableOrZero (input[k]);
         else
             for (int k = 0; k < hostSamples; ++k)
-                std::fill_n (lane.begin() + k * factor, factor, finiteOrZero (input[k]));
+                std::fill_n (lane.begin() + k * factor, factor, playableOrZero (input[k]));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "processor/TalvorineAudioProcessor.h"
 
+#include "dsp/ModulationRouting.h"
+#include "dsp/RingOut.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/PlainNumber.h"
 #include "processor/SimpleXml.h"
@@ -98,7 +100,18 @@ void TalvorineAudioProcessor::reset()
 
 double TalvorineAudioProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    // Hosts ask at any time and from any thread, so this reads the controls'
+    // atomics as they are now rather than the audio thread's state.
+    namespace id = ParameterIds;
+    const auto value = [this] (size_t index) { return parameterValues[index]->load (std::memory_order_relaxed); };
+    const CutoffControls cutoff{ value (id::mainFrequencyIndex),
+                                 value (id::modPtnIndex),
+                                 value (id::modEnvIndex),
+                                 value (id::driftIndex),
+                                 value (id::envSensIndex),
+                                 value (id::ptnEnvToIndex),
+                                 id::isOn (value (id::harmonicIndex)) };
+    return RingOut::seconds (value (id::mainResonanceIndex), lowestCutoff (cutoff));
 }
 bool TalvorineAudioProcessor::acceptsMidi() const
 {

@@ -621,3 +621,53 @@ TEST (BlockDriverTest, SwitchingBypassCrossfadesWithoutAClick)
         largestStep = std::max (largestStep, std::abs (signal.getSample (0, i) - signal.getSample (0, i - 1)));
     EXPECT_LT (largestStep, 1.5f * sineSlope);
 }
+
+TEST (BlockDriverTest, InputBeyondTheLoudestPlayableLevelEntersAsSilence)
+{
+    // A block from a broken upstream plug-in: whatever lies beyond +36 dBFS
+    // leaves nothing behind, so the output is exactly what silence in its
+    // place gives. +36 dBFS itself is still played.
+    const struct
+    {
+        const char* name;
+        float level;
+        bool played;
+    } levels[] = {
+        { "+36 dBFS", 64.0f, true }, { "just beyond", 64.5f, false },
+        { "1e5", 1.0e5f, false },    { "1e10", 1.0e10f, false },
+        { "1e30", 1.0e30f, false },  { "largest float", std::numeric_limits<float>::max(), false },
+    };
+    constexpr int kBlock = 512;
+    constexpr int kBadBlock = 20;
+
+    for (const double rate : { 22050.0, 44100.0, 96000.0 })
+        for (const bool sync : { false, true })
+            for (const auto& level : levels)
+            {
+                SCOPED_TRACE (testing::Message() << level.name << " at " << rate << " Hz, sync " << sync);
+                const auto render = [&] (float badLevel)
+                {
+                    TalvorineAudioProcessor processor;
+                    TestPlayHead head;
+                    head.rate = rate;
+                    processor.setPlayHead (&head);
+                    setPlain (processor, ParameterIds::ptnSync, sync ? 1.0f : 0.0f);
+                    setPlain (processor, ParameterIds::envSens, 0.5f);
+                    processor.prepareToPlay (rate, kBlock);
+                    auto buffer = sineBuffer (2, kBlock * 60, rate);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < kBlock; ++i)
+                            buffer.setSample (c, kBadBlock * kBlock + i, i % 2 == 0 ? badLevel : -badLevel);
+                    return renderInBlocks (processor, buffer, kBlock, &head);
+                };
+
+                const auto bad = render (level.level);
+                const auto silent = render (0.0f);
+                bool identical = true;
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < bad.getNumSamples(); ++i)
+                        identical = identical && bad.getSample (c, i) == silent.getSample (c, i);
+                EXPECT_EQ (identical, ! level.played);
+                EXPECT_TRUE (allFinite (bad));
+            }
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace
 {
@@ -138,4 +140,44 @@ TEST (ModulationRoutingTest, SoundingStepFollowsTheWaveformValue)
     const auto r = route (c, 0.0f, 0.5f, 0.25f, true);
     EXPECT_NEAR (r.cutoff1, 3077.861f, 0.01f); // table entry 50
     EXPECT_NEAR (r.cutoff2, 473.661f, 0.01f);  // table entry 25
+}
+
+TEST (ModulationRoutingTest, LowestCutoffIsNeverUndercut)
+{
+    const struct
+    {
+        const char* name;
+        Controls controls;
+        bool harmonic;
+    } cases[] = {
+        { "defaults", {}, true },
+        { "spectral off: the pattern gates instead", {}, false },
+        { "the envelope deepens the pattern", { 0.66f, 1.0f, 0.5f, 0.3f, 0.25f, 0.5f, 0.0f }, true },
+        { "full drift lowers the left channel", { 0.66f, 0.5f, 0.0f, 0.5f, 0.5f, 0.8f, 1.0f }, true },
+        { "no modulation", { 0.66f, 0.5f, 0.0f, 0.0f, 0.0f, 0.3f, 0.0f }, true },
+        { "full pattern depth reaches 0 Hz", { 0.66f, 0.5f, 0.0f, 1.0f, 0.25f, 0.5f, 0.0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto& k = c.controls;
+        const float lowest =
+            lowestCutoff ({ k.frequency, k.modPtn, k.modEnv, k.drift, k.envSens, k.ptnEnvTo, c.harmonic });
+        float reached = std::numeric_limits<float>::max();
+        for (const float envelope : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+            for (const float pattern : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto routed = route (k, envelope, pattern, pattern, c.harmonic);
+                EXPECT_LE (lowest, routed.cutoff1) << envelope << ", " << pattern;
+                EXPECT_LE (lowest, routed.cutoff2) << envelope << ", " << pattern;
+                reached = std::min ({ reached, routed.cutoff1, routed.cutoff2 });
+            }
+        // Without the envelope moving the pattern the bound is reached: the
+        // envelope at rest, the pattern at its lowest.
+        if (k.envSens == 0.0f)
+        {
+            EXPECT_FLOAT_EQ (lowest, reached);
+        }
+    }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 struct ExpectedParameter
@@ -124,5 +127,69 @@ TEST_F (ParameterSetTest, FloatsSnapToTheHundredthGridAndClampTypedText)
         SCOPED_TRACE (text);
         speed.setValueNotifyingHost (speed.getValueForText (text));
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIds::ptnSpeed)->load(), expected);
+    }
+}
+
+TEST_F (ParameterSetTest, ValuesThatAreNoNumbersLeaveEveryParameterAsItWas)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float kGood = 0.3f;
+    // What each normalised value leaves behind: the last good one, or the
+    // end of the range it points past.
+    const std::pair<float, float> values[] = {
+        { nan, kGood }, { inf, kGood }, { -inf, kGood }, { 1.5f, 1.0f }, { -0.2f, 0.0f }
+    };
+
+    for (const bool notify : { false, true })
+        for (const auto& [value, left] : values)
+            for (const auto& expected : expectedParameters)
+            {
+                SCOPED_TRACE (testing::Message()
+                              << value << (notify ? " with" : " without") << " notification on " << expected.id);
+                auto& p = parameter (expected.id);
+                p.setValueNotifyingHost (kGood);
+                const float good = p.getValue();
+                if (notify)
+                    p.setValueNotifyingHost (value);
+                else
+                    static_cast<juce::AudioProcessorParameter&> (p).setValue (value);
+
+                EXPECT_TRUE (std::isfinite (p.getValue()));
+                if (! std::isfinite (value))
+                {
+                    EXPECT_EQ (p.getValue(), good);
+                }
+                // The tree's plain values hear only of notified changes.
+                const float plain = processor.parameters.getRawParameterValue (expected.id)->load();
+                EXPECT_EQ (plain, p.convertFrom0to1 (notify ? left : kGood));
+            }
+
+    // Nothing of it reaches the saved state.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto text = state.toString().toLowerCase();
+    EXPECT_FALSE (text.contains ("nan") || text.contains ("inf"));
+}
+
+TEST_F (ParameterSetTest, TextsThatAreNoNumbersConvertInsideTheRange)
+{
+    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "1e999", "-1e999", "junk", "" };
+    for (const auto& expected : expectedParameters)
+    {
+        auto& p = parameter (expected.id);
+        p.setValueNotifyingHost (0.3f);
+        for (const char* text : texts)
+        {
+            SCOPED_TRACE (testing::Message() << "'" << text << "' for " << expected.id);
+            const float value = p.getValueForText (text);
+            EXPECT_GE (value, 0.0f);
+            EXPECT_LE (value, 1.0f);
+        }
+        // No number at all keeps the current value.
+        if (expected.numSteps == 0)
+        {
+            EXPECT_EQ (p.getValueForText ("nan"), p.getValue());
+        }
     }
 }

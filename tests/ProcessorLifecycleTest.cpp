@@ -1,3 +1,4 @@
+#include "TestHost.h"
 #include "dsp/OnePole.h"
 #include "processor/TalvorineAudioProcessor.h"
 
@@ -5,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -38,7 +41,9 @@ TEST (ProcessorLifecycleTest, FreshProcessorAnswersTheHostQueries)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    // The ring at the default resonance is short and finite.
+    EXPECT_GT (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_LT (processor.getTailLengthSeconds(), 1.0);
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -301,4 +306,70 @@ TEST (ProcessorLifecycleTest, StepPatternTableHoldsTheThirteenRhythms)
             EXPECT_TRUE (step == 0.0f || step == 1.0f);
     }
     EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), processor.patternTable[7].begin()));
+}
+
+TEST (ProcessorLifecycleTest, ReportedTailCoversTheRingAfterTheInputStops)
+{
+    // Seconds after the last input sample until the output stays below
+    // -100 dBFS, for loud noise into the given settings.
+    const auto measureRing =
+        [] (const std::vector<std::pair<const char*, float>>& settings, double rate, double& reported)
+    {
+        TalvorineAudioProcessor processor;
+        for (const auto& [id, plain] : settings)
+            setPlain (processor, id, plain);
+        processor.prepareToPlay (rate, 512);
+        reported = processor.getTailLengthSeconds();
+
+        const int inputLength = static_cast<int> (rate);
+        juce::AudioBuffer<float> buffer (2, inputLength + static_cast<int> (6.0 * rate));
+        buffer.clear();
+        juce::Random random (17);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < inputLength; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        const auto output = renderInBlocks (processor, buffer, 512);
+
+        int last = inputLength;
+        for (int c = 0; c < 2; ++c)
+            for (int i = inputLength; i < output.getNumSamples(); ++i)
+                if (std::abs (output.getSample (c, i)) > 1.0e-5f)
+                    last = std::max (last, i);
+        return static_cast<double> (last - inputLength) / rate;
+    };
+
+    namespace id = ParameterIds;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> settings;
+    } cases[] = {
+        { "defaults", {} },
+        { "no resonance", { { id::mainResonance, 0.0f } } },
+        { "resonance 0.6", { { id::mainResonance, 0.6f } } },
+        { "resonance 0.9", { { id::mainResonance, 0.9f } } },
+        { "resonance 0.9, low and steady",
+          { { id::mainResonance, 0.9f }, { id::mainFrequency, 0.3f }, { id::modPtn, 0.0f }, { id::modEnv, 0.0f } } },
+        { "high-pass, loud",
+          { { id::mainResonance, 0.5f },
+            { id::toneColor, 1.0f },
+            { id::inputLevel, 1.0f },
+            { id::outputLevel, 1.0f } } },
+        { "low-pass 24 dB/oct, spectral off",
+          { { id::mainResonance, 0.8f }, { id::toneColor, 0.0f }, { id::toneSlope, 3.0f }, { id::harmonic, 0.0f } } },
+    };
+
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << " at " << rate << " Hz");
+            double reported = 0.0;
+            const double ring = measureRing (c.settings, rate, reported);
+            EXPECT_GT (ring, 0.0);
+            EXPECT_GE (reported, ring);
+        }
+
+    TalvorineAudioProcessor selfOscillating;
+    setPlain (selfOscillating, ParameterIds::mainResonance, 1.0f);
+    EXPECT_TRUE (std::isinf (selfOscillating.getTailLengthSeconds()));
 }

@@ -5,22 +5,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../MessagePump.h"
+#include "HostedFormats.h"
 #include "HostedParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct FormatCase
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
-    const char* bundle;
-    // LV2 declares its parameters as an unordered set, which hosts sort,
-    // and leaves the texts of plain numbers to the host.
-    bool isLv2;
-};
-
 // Compares a host's text with ours; LV2 hosts print numbers their own way.
 ::testing::AssertionResult textMatches (const juce::String& actual, const juce::String& expected, bool numbersByValue)
 {
@@ -29,11 +20,6 @@ struct FormatCase
         (numbersByValue && numeric && juce::approximatelyEqual (actual.getFloatValue(), expected.getFloatValue())))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "host shows '" << actual << "', expected '" << expected << "'";
-}
-
-std::ostream& operator<< (std::ostream& out, const FormatCase& c)
-{
-    return out << c.name;
 }
 
 class HostLoadingTest : public testing::TestWithParam<FormatCase>
@@ -339,10 +325,5 @@ TEST_P (HostLoadingTest, RendersLikeTheProcessorItself)
     folder.deleteRecursively();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostLoadingTest,
-                          testing::Values (FormatCase{ "VST3",
-                                                       [] { return std::make_unique<juce::VST3PluginFormat>(); },
-                                                       TALVORINE_VST3_BUNDLE, false },
-                                           FormatCase{ "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
-                                                       TALVORINE_LV2_BUNDLE, true }),
+INSTANTIATE_TEST_SUITE_P (Formats, HostLoadingTest, builtFormats(),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
