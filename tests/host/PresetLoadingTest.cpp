@@ -117,8 +117,6 @@ TEST_F (PresetLoadingTest, EveryVst3PresetFileSetsEveryParameter)
         // message loop, as Ardour needs.
         pumpMessages (100);
         runOneBlock (*instance);
-        // The plug-in tells the host of its new values from the message loop.
-        dispatchPendingMessages();
         expectPresetValues (*instance, preset);
     }
 }
