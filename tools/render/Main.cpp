@@ -230,6 +230,7 @@ int render (const RenderOptions& options)
     playHead.playing = options.playing;
     playHead.beats = options.startBeats;
     processor.setPlayHead (&playHead);
+    processor.stereoFilter.setAvxAllowed (! options.sse2);
     processor.prepareToPlay (source.sampleRate, options.blockSize);
 
     const bool showProgress = static_cast<double> (source.length) / source.sampleRate > kProgressThresholdSeconds;
