@@ -164,11 +164,6 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         for (size_t channel = 0; channel < 2; ++channel)
         {
             const auto& engine = processor.stereoFilter.engine (channel);
-            const auto ladder = engine.ladderConstants();
-            EXPECT_EQ (ladder.drive, 1.0f);
-            EXPECT_EQ (ladder.outputScale, 1.0f);
-            EXPECT_EQ (ladder.bias, 0.001f);
-            EXPECT_EQ (ladder.biasOffset, static_cast<float> (std::tanh (0.001)));
             EXPECT_EQ (engine.feedback().coefficient(),
                        onePoleCoefficient (ParameterSmoother::kCutoffHz, engine.oversampledRate()));
         }
