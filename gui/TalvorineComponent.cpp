@@ -51,9 +51,9 @@ constexpr int kLedSize = 15;
 } // namespace
 
 TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
-    processor (owner), syncAttachment (*owner.parameters.getParameter (ParameterIds::ptnSync),
+    processor (owner), syncAttachment (*owner.valueTreeState().getParameter (ParameterIds::ptnSync),
                                        [this] (float value) { showSpeedKnobFor (ParameterIds::isOn (value)); }),
-    hiddenPanel (owner.parameters)
+    hiddenPanel (owner.valueTreeState())
 {
     hiddenPanelButtonLookAndFeel.pointsUp = true;
     hiddenPanelButtonLookAndFeel.strokeWidth = 4.0f;
@@ -73,12 +73,12 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
 
     // Every knob shows its value in the panel's own bubble while touched.
     for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k].bind (processor.parameters.getParameter (knobPlaces[k].parameterId), &valueBubble,
+        knobs[k].bind (processor.valueTreeState().getParameter (knobPlaces[k].parameterId), &valueBubble,
                        knobPlaces[k].caption);
 
     for (size_t k = 0; k < knobs.size(); ++k)
         sliderAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameters, knobPlaces[k].parameterId, knobs[k]);
+            processor.valueTreeState(), knobPlaces[k].parameterId, knobs[k]);
     syncAttachment.sendInitialUpdate();
 
     for (auto& led : meterLeds)
@@ -116,7 +116,7 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
 
     panelArtwork = vashel::gui::artwork::mainPanel();
 
-    hiddenPanel.bindControls (processor.parameters, valueBubble);
+    hiddenPanel.bindControls (processor.valueTreeState(), valueBubble);
     addChildComponent (valueBubble);
 }
 
@@ -167,7 +167,7 @@ void TalvorineComponent::updateMeters()
 {
     for (size_t i = 0; i < meterLeds.size(); ++i)
     {
-        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReadings[i].load (std::memory_order_relaxed));
+        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReading (static_cast<int> (i)));
         meterLeds[i].repaint();
     }
 }
