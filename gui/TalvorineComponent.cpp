@@ -48,6 +48,13 @@ constexpr std::array<TalvorineComponent::Knob, TalvorineComponent::kNumKnobs> la
 
 constexpr std::array<juce::Point<int>, 4> ledPlaces{ { { 72, 14 }, { 229, 14 }, { 348, 14 }, { 656, 14 } } };
 constexpr int kLedSize = 15;
+
+// Bounds in design units: the arrow that opens the hidden panel below the
+// frequency knob, the hidden panel over the lower right, the logo in the top
+// right corner.
+const juce::Rectangle<int> hiddenPanelButtonBounds{ 814, 403, 25, 11 };
+const juce::Rectangle<int> hiddenPanelBounds{ 630, 226, 394, 206 };
+const juce::Rectangle<int> logoButtonBounds{ 988, 12, 25, 20 };
 } // namespace
 
 TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
@@ -83,16 +90,16 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
 
     for (auto& led : meterLeds)
     {
-        led.rimColour = accentColour;
-        led.offColour = ledOffColour;
-        led.onColour = ledOnColour;
+        led.rimColour = vashel::gui::palette::amber;
+        led.offColour = vashel::gui::palette::ledOff;
+        led.onColour = vashel::gui::palette::ledOn;
         led.rimWidth = kLedRimWidth;
         addAndMakeVisible (led);
     }
 
     startTimer (kMeterTimerIntervalMs);
 
-    hiddenPanelButtonLookAndFeel.colour = accentColour;
+    hiddenPanelButtonLookAndFeel.colour = vashel::gui::palette::amber;
     hiddenPanelButton.onClick = [this] { hiddenPanel.setVisible (true); };
     hiddenPanelButton.setLookAndFeel (&hiddenPanelButtonLookAndFeel);
     hiddenPanelButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -141,9 +148,9 @@ void TalvorineComponent::resized()
     for (size_t i = 0; i < meterLeds.size(); ++i)
         meterLeds[i].setBounds (ledPlaces[i].x, ledPlaces[i].y, kLedSize, kLedSize);
 
-    hiddenPanelButton.setBounds (814, 403, 25, 11);
-    hiddenPanel.setBounds (630, 226, 394, 206);
-    logoButton.setBounds (988, 12, 25, 20);
+    hiddenPanelButton.setBounds (hiddenPanelButtonBounds);
+    hiddenPanel.setBounds (hiddenPanelBounds);
+    logoButton.setBounds (logoButtonBounds);
     infoPanel.setBounds (0, 0, kDesignWidth, kDesignHeight);
 }
 
