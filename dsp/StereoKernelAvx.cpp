@@ -9,9 +9,9 @@
 #include "dsp/SimdAvx.h"
 #include "dsp/StereoKernel.h"
 
-// Everything inlined into one function, as the SSE2 form's compiler chooses
-// by itself: measured fewer instructions per sample than the calls GCC
-// leaves in the AVX build.
+// Everything inlined into one function: without flatten GCC leaves the tanh,
+// the coefficient step and the loop as calls here, which measured about 20
+// more instructions per sample.
 __attribute__ ((flatten)) void processStereoKernelAvx (FilterState& left, FilterState& right, float* leftSamples,
                                                        float* rightSamples, const float* leftCutoffs,
                                                        const float* rightCutoffs, int numSamples,
