@@ -16,6 +16,7 @@
 
 #include "bench/ThreadSeconds.h"
 #include "processor/ParameterIds.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "tests/TestHost.h"
 
@@ -182,7 +183,7 @@ Figures runProcessor (const Setup& setup, const juce::AudioBuffer<float>& source
         setPlain (processor, ParameterIds::modPtn, 1.0f);
     }
     processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
-    processor.stereoFilter.setAvxAllowed (useAvx);
+    probe (processor).stereoFilter().setAvxAllowed (useAvx);
     processor.prepareToPlay (setup.rate, setup.blockSize);
     auto input = source;
     if (setting == Setting::silentBusy)

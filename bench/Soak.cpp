@@ -6,6 +6,7 @@
 //   talvorine-soak [SECONDS_PER_CASE]
 
 #include "bench/ThreadSeconds.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <cstdio>
@@ -65,7 +66,7 @@ Result soak (double rate, const Signal& signal, double seconds, juce::Random& ra
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (rate, 4096);
     Result result;
-    result.bound = outputBound (processor.stereoFilter.engine (0));
+    result.bound = outputBound (probe (processor).stereoFilter().engine (0));
 
     const auto total = static_cast<juce::int64> (seconds * rate);
     juce::AudioBuffer<float> buffer (2, 4096);

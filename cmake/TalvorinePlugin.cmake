@@ -33,7 +33,8 @@ juce_add_plugin(Talvorine
     COPY_PLUGIN_AFTER_BUILD FALSE
     FORMATS ${TALVORINE_FORMATS})
 
-target_sources(Talvorine PRIVATE
+# The signal stages; the portable DSP tests compile them once more.
+set(TALVORINE_DSP_SOURCES
     dsp/AntiAliasFilter.cpp
     dsp/DcBlocker.cpp
     dsp/EnvelopeFollower.cpp
@@ -44,7 +45,11 @@ target_sources(Talvorine PRIVATE
     dsp/ParameterSmoother.cpp
     dsp/PatternModulator.cpp
     dsp/RingOut.cpp
-    dsp/StereoFilter.cpp
+    dsp/StereoFilter.cpp)
+list(TRANSFORM TALVORINE_DSP_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/")
+
+target_sources(Talvorine PRIVATE
+    ${TALVORINE_DSP_SOURCES}
     gui/Artwork.cpp
     gui/InfoPanel.cpp
     gui/LookAndFeels.cpp
@@ -59,6 +64,28 @@ target_sources(Talvorine PRIVATE
     processor/TalvorineAudioProcessor.cpp)
 
 target_include_directories(Talvorine PUBLIC "${PROJECT_SOURCE_DIR}")
+
+# The DSP rounds the same in every build: no multiply and add fused into one
+# step, which would round differently where the compiler finds FMA and part
+# the AVX form, the SSE2 form and the portable form. PUBLIC, because the
+# tests, the renderer and the benchmark inline the same DSP code.
+add_library(talvorine_dsp_arithmetic INTERFACE)
+target_compile_options(talvorine_dsp_arithmetic INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off>)
+target_link_libraries(Talvorine PUBLIC talvorine_dsp_arithmetic)
+
+# TALVORINE_PORTABLE_SIMD builds the DSP from plain arrays instead of SSE2 and
+# AVX, as for processors other than x86. On x86 the stereo kernel also has an
+# AVX form: its own source file, the only one compiled with AVX, picked at run
+# time on machines that have it.
+option(TALVORINE_PORTABLE_SIMD "Build the DSP without SSE2 or AVX code" OFF)
+if(TALVORINE_PORTABLE_SIMD)
+    target_compile_definitions(Talvorine PUBLIC TALVORINE_PORTABLE_SIMD=1)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(_talvorine_avx_kernel "${PROJECT_SOURCE_DIR}/dsp/StereoKernelAvx.cpp")
+    target_sources(Talvorine PRIVATE "${_talvorine_avx_kernel}")
+    set_source_files_properties("${_talvorine_avx_kernel}" PROPERTIES COMPILE_OPTIONS -mavx)
+    target_compile_definitions(Talvorine PRIVATE TALVORINE_AVX_KERNEL=1)
+endif()
 
 # Debian's JUCE falls back to the plug-in name as LV2 URI unless it is given
 # as a definition; give it everywhere so both trees agree.

@@ -2,6 +2,10 @@
 
 #include "dsp/Simd.h"
 
+namespace vashel::simd
+{
+inline namespace TALVORINE_SIMD_FORM
+{
 // tanh of every lane of a Float4, FloatPair or Float8 to within two units in
 // the last place (one below |x| = 1, where the ladder's states mostly live),
 // free of library calls.
@@ -48,3 +52,5 @@ template <typename Floats> Floats fastTanh (Floats x) noexcept
     const Floats r = (c (r2) * t) * t + (c (r1) * t + c (1.0f));
     return x + x * t * s / r;
 }
+} // namespace TALVORINE_SIMD_FORM
+} // namespace vashel::simd

@@ -12,10 +12,6 @@ constexpr float kMinimumOversampledRate = 88200.0f;
 // Anti-alias edges relative to the engine rate: 20000 and 22049 Hz at 44100 Hz.
 constexpr float kPassEdgeRatio = 0.45351473f;
 constexpr float kStopEdgeRatio = 0.49997732f;
-// Unit gains and a slight bias; the offset is tanh (0.001) in single
-// precision, so that a silent ladder stays at zero.
-constexpr FilterEngine::LadderConstants kLadder{ 1.0f, 1.0f, 0.001f, 0.0009999997f };
-
 constexpr int kColourRows = 5;
 constexpr int kSlopeColumns = 4;
 
@@ -82,71 +78,67 @@ float antiAliasStopEdge (float rate) noexcept
 void FilterEngine::prepare (float rate)
 {
     const float factor = std::ceil (kMinimumOversampledRate / rate);
-    ladderFactor = static_cast<std::uint64_t> (factor);
-    ladderRate = factor * rate;
-    inverseLadderRate = 1.0f / ladderRate;
+    state.ladderFactor = static_cast<std::uint64_t> (factor);
+    state.ladderRate = factor * rate;
+    state.inverseLadderRate = 1.0f / state.ladderRate;
 
-    feedbackSmoother.prepare (ladderRate);
-    for (auto& weight : weightSmoothers)
-        weight.prepare (ladderRate);
-
-    drive = kLadder.drive;
-    outputScale = kLadder.outputScale;
-    bias = kLadder.bias;
-    biasOffset = kLadder.biasOffset;
+    state.feedback.prepare (state.ladderRate);
+    for (auto& weight : state.weights)
+        weight.prepare (state.ladderRate);
 
     const float passEdge = antiAliasPassEdge (rate);
     const float stopEdge = antiAliasStopEdge (rate);
-    interpolator.design (ladderRate, passEdge, stopEdge);
-    decimator.design (ladderRate, passEdge, stopEdge);
+    state.interpolator.design (state.ladderRate, passEdge, stopEdge);
+    state.decimator.design (state.ladderRate, passEdge, stopEdge);
 
-    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderFactor);
+    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * state.ladderFactor);
     reset();
 }
 
 void FilterEngine::setFeedback (float value) noexcept
 {
-    feedbackSmoother.setTarget (value);
+    state.feedback.setTarget (value);
 }
 
 void FilterEngine::setResponseWeights (const ResponseWeights& values) noexcept
 {
     for (size_t w = 0; w < kNumResponseWeights; ++w)
-        weightSmoothers[w].setTarget (values[w]);
+        state.weights[w].setTarget (values[w]);
 }
 
 void FilterEngine::jumpControls (float feedbackValue, const ResponseWeights& values) noexcept
 {
-    feedbackSmoother.reset (feedbackValue);
+    state.feedback.reset (feedbackValue);
     for (size_t w = 0; w < kNumResponseWeights; ++w)
-        weightSmoothers[w].reset (values[w]);
+        state.weights[w].reset (values[w]);
 }
 
 void FilterEngine::reset() noexcept
 {
-    stageState.fill (0.0f);
-    interpolator.reset();
-    decimator.reset();
+    state.stages.fill (0.0f);
+    state.interpolator.reset();
+    state.decimator.reset();
 }
 
 void FilterEngine::recoverNonFiniteState() noexcept
 {
     float zeroUnlessNonFinite = 0.0f;
-    for (const float s : stageState)
+    for (const float s : state.stages)
         zeroUnlessNonFinite += s * 0.0f;
-    if (! std::isfinite (zeroUnlessNonFinite) || ! interpolator.stateIsFinite() || ! decimator.stateIsFinite())
+    if (! std::isfinite (zeroUnlessNonFinite) || ! state.interpolator.stateIsFinite() ||
+        ! state.decimator.stateIsFinite())
         reset();
 }
 
 void FilterEngine::advanceSmoothers (int numSamples) noexcept
 {
-    feedbackSmoother.process (numSamples);
-    for (auto& weight : weightSmoothers)
+    state.feedback.process (numSamples);
+    for (auto& weight : state.weights)
         weight.process (numSamples);
 }
 
 void FilterEngine::process (const float* input, float* output, const float* cutoffs, int numSamples) noexcept
 {
     advanceSmoothers (numSamples);
-    LadderKernel<MonoLanes>::process ({ this }, { input }, { output }, { cutoffs }, numSamples, chunkBuffer.data());
+    LadderKernel::process (state, input, output, cutoffs, numSamples, chunkBuffer.data());
 }

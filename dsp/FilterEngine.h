@@ -1,25 +1,18 @@
 #pragma once
 
-#include "dsp/AntiAliasFilter.h"
-#include "dsp/ParameterSmoother.h"
+#include "dsp/FilterState.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-inline constexpr size_t kNumResponseWeights = 5;
 using ResponseWeights = std::array<float, kNumResponseWeights>;
 
 // Mix weights of the ladder input and the four stage outputs for a colour
 // (0 low-pass .. 0.5 band-pass .. 1 high-pass) and a slope item (0..3 for 6 to
 // 24 dB/oct), interpolated in the response grid.
 ResponseWeights computeResponseWeights (float colour, float slope) noexcept;
-
-template <typename Lanes, typename Cascade> class LadderKernel;
-template <typename Lanes> struct SectionPasses;
-template <typename Lanes> struct LadderControls;
-template <typename Pair, typename Stages> class StereoKernel;
 
 // Edges of the anti-alias filters of an engine prepared at rate (Hz): the
 // pass band ends at 20000 Hz and the stop band starts at 22049 Hz at 44100.
@@ -31,13 +24,6 @@ float antiAliasStopEdge (float rate) noexcept;
 class FilterEngine
 {
 public:
-    // The saturation of each ladder state: outputScale * (tanh (drive * x +
-    // bias) - biasOffset), where biasOffset keeps zero at zero.
-    struct LadderConstants
-    {
-        float drive, outputScale, bias, biasOffset;
-    };
-
     // Sets the rate and the ladder's own factor above it, designs the
     // anti-alias filters, allocates the chunk buffer and clears the state;
     // the controls jump to their targets.
@@ -64,41 +50,27 @@ public:
     void recoverNonFiniteState() noexcept;
 
     // Ladder samples per input sample: 2 below 88200 Hz, otherwise 1.
-    std::uint64_t ladderRateFactor() const noexcept { return ladderFactor; }
-    float oversampledRate() const noexcept { return ladderRate; }
-    float inverseOversampledRate() const noexcept { return inverseLadderRate; }
-    LadderConstants ladderConstants() const noexcept { return { drive, outputScale, bias, biasOffset }; }
-    const ParameterSmoother& feedback() const noexcept { return feedbackSmoother; }
-    const std::array<float, 4>& stageStates() const noexcept { return stageState; }
-    // Before the ladder: removes the images of zero stuffing.
-    const AntiAliasFilter& interpolationFilter() const noexcept { return interpolator; }
-    // After the ladder: removes what would alias when every ladderRateFactor-th
-    // sample is taken.
-    const AntiAliasFilter& decimationFilter() const noexcept { return decimator; }
+    std::uint64_t ladderRateFactor() const noexcept { return state.ladderFactor; }
+    float oversampledRate() const noexcept { return state.ladderRate; }
+    float inverseOversampledRate() const noexcept { return state.inverseLadderRate; }
+    const ParameterSmoother& feedback() const noexcept { return state.feedback; }
+    const std::array<float, kNumLadderStages>& stageStates() const noexcept { return state.stages; }
+    const AntiAliasFilter& interpolationFilter() const noexcept { return state.interpolator; }
+    const AntiAliasFilter& decimationFilter() const noexcept { return state.decimator; }
 
     // Let tests put a state where they want it, a fault included.
-    void setStageStatesForTesting (const std::array<float, 4>& states) noexcept { stageState = states; }
-    AntiAliasFilter& interpolationFilterForTesting() noexcept { return interpolator; }
-    AntiAliasFilter& decimationFilterForTesting() noexcept { return decimator; }
+    void setStageStatesForTesting (const std::array<float, kNumLadderStages>& states) noexcept
+    {
+        state.stages = states;
+    }
+    AntiAliasFilter& interpolationFilterForTesting() noexcept { return state.interpolator; }
+    AntiAliasFilter& decimationFilterForTesting() noexcept { return state.decimator; }
 
 private:
-    template <typename, typename> friend class LadderKernel;
-    template <typename> friend struct SectionPasses;
-    template <typename> friend struct LadderControls;
-    template <typename, typename> friend class StereoKernel;
+    // Runs two engines' states through the stereo kernel.
+    friend class StereoFilter;
 
-    float inverseLadderRate = 1.0f / 44100.0f;
-    float ladderRate = 44100.0f;
-    ParameterSmoother feedbackSmoother;
-    std::array<ParameterSmoother, kNumResponseWeights> weightSmoothers;
-    float drive = 1.0f;
-    float outputScale = 1.0f;
-    float bias = 0.0f;
-    float biasOffset = 0.0f;
-    std::array<float, 4> stageState{};
-    AntiAliasFilter interpolator;
-    AntiAliasFilter decimator;
-    std::uint64_t ladderFactor = 1;
+    FilterState state;
     // One chunk at the oversampled rate, rewritten in place by each stage.
     std::vector<double> chunkBuffer = std::vector<double> (kChunkCapacity);
 };

@@ -33,32 +33,30 @@ const LookupTable cutoffTable = makeRoundedTable ([] (double x) { return 20000.0
 
 void lookupInPlace (const LookupTable& table, float* values, int numSamples) noexcept
 {
-    int i = 0;
-#if TALVORINE_SSE2
+    using namespace vashel::simd;
     const auto c = [] (float value) { return Float4::splat (value); };
-    const __m128i last = _mm_set1_epi32 (100);
+    const Int4 last = Int4::splat (100);
+    int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
-        const Float4 y = c (100.0f) * Float4{ _mm_loadu_ps (values + i) };
+        const Float4 y = c (100.0f) * Float4::load (values + i);
         // max puts 0 where y is no number, as lookup does.
         const Float4 bounded = min (max (y, c (0.0f)), c (100.0f));
-        const __m128i index = _mm_cvttps_epi32 (bounded.v);
-        // index + 1 below the last entry: the comparison gives -1 there.
-        const __m128i next = _mm_sub_epi32 (index, _mm_cmplt_epi32 (index, last));
-        const Float4 f = y - Float4{ _mm_cvtepi32_ps (index) };
+        const Int4 index = truncate (bounded);
+        const Int4 next = incrementBelow (index, last);
+        const Float4 f = y - toFloat (index);
 
         alignas (16) std::int32_t at[4], atNext[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (atNext), next);
+        index.store (at);
+        next.store (atNext);
         const auto entries = [&] (const std::int32_t* indices)
         {
             const auto entry = [&] (int k) { return table[static_cast<std::size_t> (indices[k])]; };
             return Float4::set (entry (0), entry (1), entry (2), entry (3));
         };
         const Float4 result = f * entries (atNext) + (c (1.0f) - f) * entries (at);
-        _mm_storeu_ps (values + i, result.v);
+        result.store (values + i);
     }
-#endif
     for (; i < numSamples; ++i)
         values[i] = lookup (table, values[i]);
 }

@@ -20,7 +20,7 @@ inline float lookup (const LookupTable& table, float x) noexcept
     return f * table[static_cast<std::size_t> (j)] + (1.0f - f) * table[static_cast<std::size_t> (i)];
 }
 
-// lookup on every value in place, four at a time where the machine has SSE2,
+// lookup on every value in place, four at a time in the lanes of a Float4,
 // with the same arithmetic and so the same results.
 void lookupInPlace (const LookupTable& table, float* values, int numSamples) noexcept;
 

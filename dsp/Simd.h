@@ -1,17 +1,37 @@
 #pragma once
 
-// Four floats and two doubles in one register, with the plain arithmetic
-// operators, so that vector code reads like the scalar code it mirrors. Each
-// operator is one IEEE operation per lane, rounded exactly like its scalar
-// counterpart. Without SSE2 the same types are plain arrays.
+// Four floats, four integers and two doubles in one register, with the plain
+// arithmetic operators, so that vector code reads like the scalar code it
+// mirrors. Each operator is one IEEE operation per lane, rounded exactly like
+// its scalar counterpart. Without SSE2, or with TALVORINE_PORTABLE_SIMD, the
+// same types are plain arrays.
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(TALVORINE_PORTABLE_SIMD)
 #include <emmintrin.h>
 #define TALVORINE_SSE2 1
 #else
 #define TALVORINE_SSE2 0
 #endif
 
+// Code compiled for AVX, for SSE2 and without either lives in its own inline
+// namespace, so that an inline function compiled for AVX never shares a
+// symbol with its SSE2 twin and the linker never hands AVX code to a machine
+// without it.
+#if defined(__AVX__) && TALVORINE_SSE2
+#define TALVORINE_SIMD_FORM avx
+#elif TALVORINE_SSE2
+#define TALVORINE_SIMD_FORM sse2
+#else
+#define TALVORINE_SIMD_FORM portable
+#endif
+
+#include <cmath>
+#include <cstdint>
+
+namespace vashel::simd
+{
+inline namespace TALVORINE_SIMD_FORM
+{
 #if TALVORINE_SSE2
 
 struct Float4
@@ -20,12 +40,23 @@ struct Float4
 
     static Float4 splat (float value) noexcept { return { _mm_set1_ps (value) }; }
     static Float4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Float4 load (const float* values) noexcept { return { _mm_loadu_ps (values) }; }
+    void store (float* values) const noexcept { _mm_storeu_ps (values, v); }
     float lane (int index) const noexcept
     {
         alignas (16) float values[4];
         _mm_store_ps (values, v);
         return values[index];
     }
+};
+
+struct Int4
+{
+    __m128i v;
+
+    static Int4 splat (std::int32_t value) noexcept { return { _mm_set1_epi32 (value) }; }
+    // values is aligned to 16 bytes.
+    void store (std::int32_t* values) const noexcept { _mm_store_si128 (reinterpret_cast<__m128i*> (values), v); }
 };
 
 struct Double2
@@ -58,6 +89,7 @@ inline Float4 operator/ (Float4 a, Float4 b) noexcept
 {
     return { _mm_div_ps (a.v, b.v) };
 }
+// b where either is NaN, as SSE's minps and maxps give it.
 inline Float4 min (Float4 a, Float4 b) noexcept
 {
     return { _mm_min_ps (a.v, b.v) };
@@ -75,6 +107,22 @@ inline Float4 abs (Float4 a) noexcept
 inline bool allBelow (Float4 a, Float4 b) noexcept
 {
     return _mm_movemask_ps (_mm_cmplt_ps (a.v, b.v)) == 0xf;
+}
+
+// Each lane rounded towards zero, as a cast to int rounds it.
+inline Int4 truncate (Float4 a) noexcept
+{
+    return { _mm_cvttps_epi32 (a.v) };
+}
+inline Float4 toFloat (Int4 a) noexcept
+{
+    return { _mm_cvtepi32_ps (a.v) };
+}
+// a + 1 in the lanes where a < limit, a elsewhere.
+inline Int4 incrementBelow (Int4 a, Int4 limit) noexcept
+{
+    // The comparison gives -1 where it holds.
+    return { _mm_sub_epi32 (a.v, _mm_cmplt_epi32 (a.v, limit.v)) };
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
@@ -120,15 +168,31 @@ inline Float4 narrowTwice (Double2 a) noexcept
 
 #else
 
-#include <cmath>
-
 struct Float4
 {
     float v[4];
 
     static Float4 splat (float value) noexcept { return { { value, value, value, value } }; }
     static Float4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Float4 load (const float* values) noexcept { return { { values[0], values[1], values[2], values[3] } }; }
+    void store (float* values) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            values[i] = v[i];
+    }
     float lane (int index) const noexcept { return v[index]; }
+};
+
+struct Int4
+{
+    std::int32_t v[4];
+
+    static Int4 splat (std::int32_t value) noexcept { return { { value, value, value, value } }; }
+    void store (std::int32_t* values) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            values[i] = v[i];
+    }
 };
 
 struct Double2
@@ -177,11 +241,29 @@ inline Float4 max (Float4 a, Float4 b) noexcept
 
 inline Float4 abs (Float4 a) noexcept
 {
-    return { { std::abs (a.v[0]), std::abs (a.v[1]), std::abs (a.v[2]), std::abs (a.v[3]) } };
+    return eachLane (a, a, [] (float x, float) { return std::abs (x); });
 }
 inline bool allBelow (Float4 a, Float4 b) noexcept
 {
     return a.v[0] < b.v[0] && a.v[1] < b.v[1] && a.v[2] < b.v[2] && a.v[3] < b.v[3];
+}
+
+inline Int4 truncate (Float4 a) noexcept
+{
+    return { { static_cast<std::int32_t> (a.v[0]), static_cast<std::int32_t> (a.v[1]),
+               static_cast<std::int32_t> (a.v[2]), static_cast<std::int32_t> (a.v[3]) } };
+}
+inline Float4 toFloat (Int4 a) noexcept
+{
+    return { { static_cast<float> (a.v[0]), static_cast<float> (a.v[1]), static_cast<float> (a.v[2]),
+               static_cast<float> (a.v[3]) } };
+}
+inline Int4 incrementBelow (Int4 a, Int4 limit) noexcept
+{
+    Int4 result = a;
+    for (int i = 0; i < 4; ++i)
+        result.v[i] += a.v[i] < limit.v[i] ? 1 : 0;
+    return result;
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
@@ -326,3 +408,5 @@ inline FloatPair highHalfTwice (FloatPair a) noexcept
 {
     return { highHalfTwice (a.low), highHalfTwice (a.high) };
 }
+} // namespace TALVORINE_SIMD_FORM
+} // namespace vashel::simd

@@ -2,37 +2,27 @@
 
 #include "dsp/StereoKernel.h"
 
-#if TALVORINE_SSE2 && defined(__GNUC__) && ! defined(__AVX__)
-#define TALVORINE_AVX_DISPATCH 1
-#include "dsp/SimdAvx.h"
-#else
-#define TALVORINE_AVX_DISPATCH 0
+#if TALVORINE_AVX_KERNEL
+#include "dsp/StereoKernelAvx.h"
 #endif
 
 namespace
 {
-constexpr StereoFilter::Kernel runKernel = StereoKernel<DoublePair, FloatPair>::process;
+using vashel::simd::Double2;
+// The SSE2 form, or the portable one where Simd.h has no SSE2.
+using PairKernel = vashel::simd::StereoKernel<vashel::simd::DoublePair, vashel::simd::FloatPair>;
 
-#if TALVORINE_AVX_DISPATCH
-// The same kernel with everything inlined and encoded with AVX's
-// three-operand instructions, which spares the register copies of SSE2, both
-// anti-alias filters in one 256-bit register and the ladder's eight states in
-// another. Without FMA the
-// arithmetic, and so the sound, is identical.
-__attribute__ ((target ("avx"), flatten)) void runKernelAvx (FilterEngine& left, FilterEngine& right,
-                                                             float* leftSamples, float* rightSamples,
-                                                             const float* leftCutoffs, const float* rightCutoffs,
-                                                             int numSamples, Double2* buffer) noexcept
+void processStereoKernel (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
+                          const float* leftCutoffs, const float* rightCutoffs, int numSamples, double* buffer) noexcept
 {
-    StereoKernel<Double4, Float8>::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs,
-                                            numSamples, buffer);
+    PairKernel::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
+                         reinterpret_cast<Double2*> (buffer));
 }
-#endif
 } // namespace
 
 bool StereoFilter::avxAvailable() noexcept
 {
-#if TALVORINE_AVX_DISPATCH
+#if TALVORINE_AVX_KERNEL
     return __builtin_cpu_supports ("avx");
 #else
     return false;
@@ -44,7 +34,7 @@ StereoFilter::StereoFilter()
     // Sized for the engines' construction state, so that a host which
     // processes before preparing stays inside the buffers.
     chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
-    kernel = runKernel;
+    kernel = processStereoKernel;
 }
 
 void StereoFilter::prepare (float rate)
@@ -52,10 +42,10 @@ void StereoFilter::prepare (float rate)
     for (auto& engine : engines)
         engine.prepare (rate);
     chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
-#if TALVORINE_AVX_DISPATCH
-    kernel = avxAllowed && avxAvailable() ? runKernelAvx : runKernel;
+#if TALVORINE_AVX_KERNEL
+    kernel = avxAllowed && avxAvailable() ? processStereoKernelAvx : processStereoKernel;
 #else
-    kernel = runKernel;
+    kernel = processStereoKernel;
 #endif
 }
 
@@ -90,7 +80,7 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
                        left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
                        left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
-                       StereoKernel<DoublePair, FloatPair>::fits (left) &&
+                       PairKernel::fits (left.state) &&
                        chunkBuffer.size() >= static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor();
     if (! alike)
     {
@@ -102,5 +92,6 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
 
     left.advanceSmoothers (numSamples);
     right.advanceSmoothers (numSamples);
-    kernel (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples, chunkBuffer.data());
+    kernel (left.state, right.state, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
+            reinterpret_cast<double*> (chunkBuffer.data()));
 }

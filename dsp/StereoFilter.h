@@ -14,8 +14,9 @@
 class StereoFilter
 {
 public:
-    using Kernel = void (*) (FilterEngine&, FilterEngine&, float*, float*, const float*, const float*, int,
-                             Double2*) noexcept;
+    // A build of the stereo kernel; buffer as processStereoKernelAvx's.
+    using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int,
+                             double*) noexcept;
 
     // Ready for engines in their construction state.
     StereoFilter();
@@ -51,5 +52,6 @@ private:
     std::array<FilterEngine, 2> engines;
     bool avxAllowed = true;
     Kernel kernel = nullptr;
-    std::vector<Double2> chunkBuffer;
+    // Each sub-sample's left and right side by side.
+    std::vector<vashel::simd::Double2> chunkBuffer;
 };

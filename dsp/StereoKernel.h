@@ -15,26 +15,95 @@
 // the old states and d once per input sample, so that all four follow the
 // ladder input u1 in one step. The result differs from the reference by
 // rounding and by fastTanh alone.
+//
+// StereoFilter.cpp builds it for SSE2 and dsp/StereoKernelAvx.cpp for AVX;
+// Simd.h puts each build in its own namespace.
 
 #include "dsp/FastTanh.h"
-#include "dsp/FilterEngine.h"
-#include "dsp/LadderKernel.h"
+#include "dsp/FilterChunk.h"
+#include "dsp/FilterState.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <type_traits>
 
+namespace vashel::simd
+{
+inline namespace TALVORINE_SIMD_FORM
+{
 // Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4.
 struct StereoLanes
 {
-    static constexpr std::size_t count = 2;
-    using Real = Float4;
-
-    template <typename PerChannel> static Real real (PerChannel value) noexcept
+    template <typename PerChannel> static Float4 real (PerChannel value) noexcept
     {
         const float left = value (0), right = value (1);
         return Float4::set (left, right, left, right);
+    }
+};
+
+// The ladder's feedback and response weights for each input sample of a
+// chunk, left and right in their lanes.
+struct LadderControls
+{
+    using States = std::array<FilterState*, 2>;
+    using Ramps = std::array<const float*, 2>;
+
+    // Read from the ramps while any glide runs.
+    struct Gliding
+    {
+        static constexpr bool glides = true;
+
+        Float4 feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
+        Float4 weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
+        static Float4 read (const Ramps& ramps, std::size_t i) noexcept
+        {
+            return StereoLanes::real ([&] (std::size_t c) { return ramps[c][i]; });
+        }
+
+        Ramps feedbackRamps;
+        std::array<Ramps, kNumResponseWeights> weightRamps;
+    };
+
+    // Constants that the compiler keeps out of the loop.
+    struct Steady
+    {
+        static constexpr bool glides = false;
+
+        Float4 feedback (std::size_t) const noexcept { return k; }
+        Float4 weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
+
+        Float4 k;
+        std::array<Float4, kNumResponseWeights> w;
+    };
+
+    // Calls run (controls) with Gliding or Steady controls.
+    template <typename Run> static void select (const States& states, Run run) noexcept
+    {
+        bool gliding = false;
+        Gliding ramps{};
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const auto& state = *states[c];
+            gliding = gliding || ! state.feedback.isSteady();
+            ramps.feedbackRamps[c] = state.feedback.ramp().data();
+            for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            {
+                gliding = gliding || ! state.weights[w].isSteady();
+                ramps.weightRamps[w][c] = state.weights[w].ramp().data();
+            }
+        }
+
+        if (gliding)
+        {
+            run (ramps);
+            return;
+        }
+        // Steady ramps hold one value throughout.
+        Steady steady{ ramps.feedback (0), {} };
+        for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            steady.w[w] = ramps.weight (w, 0);
+        run (steady);
     }
 };
 
@@ -45,56 +114,49 @@ struct StereoLanes
 template <typename Pair, typename Stages> class StereoKernel
 {
 public:
-    using Engines = std::array<FilterEngine*, 2>;
+    using States = std::array<FilterState*, 2>;
     using Real = Float4;
 
-    // Whether an engine's anti-alias filters fit the kernel: the elliptic
+    // Whether a channel's anti-alias filters fit the kernel: the elliptic
     // designs have one section at 88.2 kHz and above, six or seven below.
-    static bool fits (const FilterEngine& engine) noexcept
+    static bool fits (const FilterState& state) noexcept
     {
-        const std::size_t sections = engine.interpolationFilter().sections.size();
-        return (sections == 1 || sections == 6 || sections == 7) &&
-               sections == engine.decimationFilter().sections.size();
+        const std::size_t sections = state.interpolator.sections.size();
+        return (sections == 1 || sections == 6 || sections == 7) && sections == state.decimator.sections.size();
     }
 
     // Filters numSamples samples of both channels in place after the
-    // engines' smoothers have produced their ramps. Both engines share one
-    // rate and fit; buffer holds numSamples * ladderRateFactor values.
-    static void process (FilterEngine& left, FilterEngine& right, float* leftSamples, float* rightSamples,
+    // smoothers have produced their ramps. Both channels share one rate and
+    // fit; buffer holds numSamples * ladderFactor values.
+    static void process (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
                          const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
     {
         if (numSamples < 1)
             return;
-        const Engines engines{ &left, &right };
+        const States states{ &left, &right };
         const auto n = static_cast<std::size_t> (numSamples);
         const std::size_t factor = left.ladderFactor;
 
-        // Zero stuffing: the first sub-sample of each input sample carries
-        // it, raised by the factor to keep the pass-band level.
         const Real gain = Real::splat (static_cast<float> (factor));
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const Double2 stuffed = widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f));
-            for (std::size_t j = 0; j < factor; ++j)
-                buffer[i * factor + j] = j == 0 ? stuffed : Double2{};
-        }
+        stuffZeros (buffer, n, factor,
+                    [&] (std::size_t i)
+                    { return widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f)); });
 
         const auto filter = [&] (auto sections)
         {
-            AntiAliasFilters<decltype (sections)::value> filters (engines);
-            LadderControls<StereoLanes>::select (
-                engines,
-                [&] (const auto& controls, auto unitGains)
+            AntiAliasFilters<decltype (sections)::value> filters (states);
+            LadderControls::select (
+                states,
+                [&] (const auto& controls)
                 {
-                    Ladder<decltype (unitGains)::value, std::decay_t<decltype (controls)>> ladder (
-                        engines, { leftCutoffs, rightCutoffs }, controls);
+                    Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls);
                     run (filters, ladder, buffer, n * factor);
-                    ladder.storeStates (engines);
+                    ladder.storeStates (states);
                 });
-            filters.storeStates (engines);
+            filters.storeStates (states);
         };
         // The cascade's loops run a count known when compiling.
-        switch (left.interpolationFilter().sections.size())
+        switch (left.interpolator.sections.size())
         {
         case 1:
             filter (std::integral_constant<std::size_t, 1>{});
@@ -107,12 +169,13 @@ public:
             break;
         }
 
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const Real out = narrowTwice (buffer[i * factor]);
-            leftSamples[i] = out.lane (0);
-            rightSamples[i] = out.lane (1);
-        }
+        takeFirstSubSamples (buffer, n, factor,
+                             [&] (std::size_t i, Double2 value)
+                             {
+                                 const Real out = narrowTwice (value);
+                                 leftSamples[i] = out.lane (0);
+                                 rightSamples[i] = out.lane (1);
+                             });
     }
 
 private:
@@ -120,22 +183,18 @@ private:
     template <std::size_t count> class AntiAliasFilters
     {
     public:
-        explicit AntiAliasFilters (const Engines& engines) noexcept
+        explicit AntiAliasFilters (const States& states) noexcept
         {
             for (std::size_t s = 0; s < count; ++s)
-            {
-                const auto field = [&] (double Biquad<double>::*member)
-                {
-                    const auto channels = [&] (AntiAliasFilter FilterEngine::*filter) {
-                        return Double2::set ((engines[0]->*filter).sections[s].*member,
-                                             (engines[1]->*filter).sections[s].*member);
-                    };
-                    return Pair::join (channels (&FilterEngine::interpolator), channels (&FilterEngine::decimator));
-                };
-                sections[s] = { field (&Biquad<double>::b0), field (&Biquad<double>::b1), field (&Biquad<double>::b2),
-                                field (&Biquad<double>::a1), field (&Biquad<double>::a2), field (&Biquad<double>::z1),
-                                field (&Biquad<double>::z2) };
-            }
+                sections[s] = gatherSection<Pair> (
+                    [&] (double Biquad<double>::*member)
+                    {
+                        const auto channels = [&] (AntiAliasFilter FilterState::*filter) {
+                            return Double2::set ((states[0]->*filter).sections[s].*member,
+                                                 (states[1]->*filter).sections[s].*member);
+                        };
+                        return Pair::join (channels (&FilterState::interpolator), channels (&FilterState::decimator));
+                    });
         }
 
         Pair step (Pair u) noexcept
@@ -159,20 +218,19 @@ private:
             return stepOne<false> (u);
         }
 
-        void storeStates (const Engines& engines) const noexcept
+        void storeStates (const States& states) const noexcept
         {
             for (std::size_t s = 0; s < count; ++s)
-                for (std::size_t c = 0; c < 2; ++c)
-                {
-                    const auto store = [&] (AntiAliasFilter FilterEngine::*filter, Double2 z1, Double2 z2)
-                    {
-                        auto& section = (engines[c]->*filter).sections[s];
-                        section.z1 = z1.lane (static_cast<int> (c));
-                        section.z2 = z2.lane (static_cast<int> (c));
-                    };
-                    store (&FilterEngine::interpolator, firstOf (sections[s].z1), firstOf (sections[s].z2));
-                    store (&FilterEngine::decimator, secondOf (sections[s].z1), secondOf (sections[s].z2));
-                }
+                scatterDelays (sections[s],
+                               [&] (double Biquad<double>::*member, Pair value)
+                               {
+                                   for (std::size_t c = 0; c < 2; ++c)
+                                   {
+                                       const auto lane = static_cast<int> (c);
+                                       states[c]->interpolator.sections[s].*member = firstOf (value).lane (lane);
+                                       states[c]->decimator.sections[s].*member = secondOf (value).lane (lane);
+                                   }
+                               });
         }
 
     private:
@@ -202,24 +260,19 @@ private:
     // arguments is gathered in one matrix, so the feedback loop per
     // sub-sample is the tanh, one multiply and an adder tree; the stage
     // outputs follow from the arguments.
-    template <bool unitGains, typename Controls> class Ladder
+    template <typename Controls> class Ladder
     {
     public:
-        Ladder (const Engines& engines, const std::array<const float*, 2>& cutoffChannels,
+        Ladder (const States& states, const std::array<const float*, 2>& cutoffChannels,
                 const Controls& ladderControls) noexcept :
             cutoffs (cutoffChannels),
-            controls (ladderControls), factor (engines[0]->ladderFactor),
-            gScale (perChannel (engines, &FilterEngine::inverseLadderRate)),
-            drive (perChannel (engines, &FilterEngine::drive)),
-            outputScale (both (perChannel (engines, &FilterEngine::outputScale))),
-            bias (both (perChannel (engines, &FilterEngine::bias))),
-            biasOffset (both (perChannel (engines, &FilterEngine::biasOffset)))
+            controls (ladderControls), factor (states[0]->ladderFactor),
+            gScale (StereoLanes::real ([&] (std::size_t c) { return states[c]->inverseLadderRate; })),
+            bias (Stages::splat (kLadderBias)), biasOffset (Stages::splat (kLadderBiasOffset))
         {
             const auto state = [&] (std::size_t stage)
-            { return StereoLanes::real ([&] (std::size_t c) { return engines[c]->stageState[stage]; }); };
+            { return StereoLanes::real ([&] (std::size_t c) { return states[c]->stages[stage]; }); };
             s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
-            if constexpr (! unitGains)
-                inverseDrive = both (Real::splat (1.0f) / drive);
             // Steady weights hold for the whole chunk.
             if constexpr (! Controls::glides)
                 takeWeights();
@@ -245,46 +298,42 @@ private:
             const Stages z = ((toStages[0] * states[0] + toStages[1] * states[1]) +
                               (toStages[2] * states[2] + toStages[3] * states[3])) +
                              (inputToStages * both (x) + bias);
-            // Each stage's output is y = ((z - bias) / drive + s) / 2.
-            const Stages twiceOutputs = unitGains ? (z - bias) + s : (z - bias) * inverseDrive + s;
+            // Each stage's output is y = ((z - bias) + s) / 2.
+            const Stages twiceOutputs = (z - bias) + s;
             const Stages weightedStages = halfWeights * twiceOutputs;
             const Real weighted = lowOf (weightedStages) + highOf (weightedStages);
             const Real out = inputWeight * x + (weighted + highHalfTwice (weighted));
 
-            const Stages saturated = fastTanh (z) - biasOffset;
-            s = unitGains ? saturated : outputScale * saturated;
+            s = fastTanh (z) - biasOffset;
 
             value = widenLow (out);
         }
 
-        void storeStates (const Engines& engines) const noexcept
+        void storeStates (const States& states) const noexcept
         {
             const Real s12 = lowOf (s), s34 = highOf (s);
             for (std::size_t c = 0; c < 2; ++c)
             {
                 const auto lane = static_cast<int> (c);
-                engines[c]->stageState = { s12.lane (lane), s12.lane (lane + 2), s34.lane (lane), s34.lane (lane + 2) };
+                states[c]->stages = { s12.lane (lane), s12.lane (lane + 2), s34.lane (lane), s34.lane (lane + 2) };
             }
         }
 
     private:
-        static Real perChannel (const Engines& engines, float FilterEngine::*field) noexcept
-        {
-            return StereoLanes::real ([&] (std::size_t c) { return engines[c]->*field; });
-        }
         static Stages both (Real value) noexcept { return Stages::join (value, value); }
 
         // With r = 1 / (1 + g) and p = -g r, stage n's output is
         // y_n = sum over m <= n of r p^(n-m) s_m, plus p^(n+1) u1 from the
         // ladder input u1 = x - k y_4, which solved for u1 is
         // e (x - k sum_m r p^(3-m) s_m) with e = 1 / (1 + k p^4). The
-        // saturation's argument is drive (2 y_n - s_n) + bias.
+        // saturation's argument is 2 y_n - s_n + bias.
         void takeCoefficients() noexcept
         {
             const auto constant = [] (float value) { return Real::splat (value); };
             const Real zero = constant (0.0f), one = constant (1.0f);
             const Real g =
-                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kPi)) * gScale;
+                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kLadderPi)) *
+                gScale;
             const Real k = controls.feedback (sample);
 
             const Real r = one / (one + g);
@@ -294,15 +343,12 @@ private:
             // r p^(3-m): what state m gives the fourth stage.
             const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
 
-            // drive (2 y_n - s_n) = sum_m (drive (2 r p^(n-m) - [n = m]) - 2 drive p^(n+1) e k r p^(3-m)) s_m
-            //                      + 2 drive p^(n+1) e x.
-            const auto driven = [&] (Real value) { return unitGains ? value : drive * value; };
+            // 2 y_n - s_n = sum_m ((2 r p^(n-m) - [n = m]) - 2 p^(n+1) e k r p^(3-m)) s_m + 2 p^(n+1) e x.
             std::array<Real, 4> fromInput;
             for (std::size_t n = 0; n < 4; ++n)
-                fromInput[n] = driven ((pPowers[n] + pPowers[n]) * e);
-            const Real direct = driven ((r + r) - one);
-            const std::array<Real, 3> chained{ driven ((r + r) * pPowers[0]), driven ((r + r) * pPowers[1]),
-                                               driven ((r + r) * pPowers[2]) };
+                fromInput[n] = (pPowers[n] + pPowers[n]) * e;
+            const Real direct = (r + r) - one;
+            const std::array<Real, 3> chained{ (r + r) * pPowers[0], (r + r) * pPowers[1], (r + r) * pPowers[2] };
             const std::array<Real, 4> ownColumns12{ lowHalves (direct, chained[0]), lowHalves (zero, direct), zero,
                                                     zero };
             const std::array<Real, 4> ownColumns34{ lowHalves (chained[1], chained[2]),
@@ -328,13 +374,11 @@ private:
                                         lowHalves (weight (3), weight (4)) * Real::splat (0.5f));
         }
 
-        static constexpr float kPi = 3.1415927f;
-
         std::array<const float*, 2> cutoffs;
         const Controls& controls;
         std::size_t factor;
-        Real gScale, drive;
-        Stages outputScale, bias, biasOffset, inverseDrive;
+        Real gScale;
+        Stages bias, biasOffset;
         Stages s;
         std::size_t sample = 0, subSample = 0;
         std::array<Stages, 4> toStages;
@@ -371,3 +415,5 @@ private:
         }
     }
 };
+} // namespace TALVORINE_SIMD_FORM
+} // namespace vashel::simd

@@ -34,7 +34,7 @@ void InfoPanel::setUp (const juce::String& web, const juce::String& mail, const 
 
     for (auto& label : labels)
     {
-        label.setColour (juce::Label::textColourId, textColour);
+        label.setColour (juce::Label::textColourId, palette::infoText);
         if (label.getFont() != *labelFont)
             label.setFont (*labelFont);
         addAndMakeVisible (label);

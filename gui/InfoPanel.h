@@ -44,7 +44,6 @@ public:
 
 private:
     InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;
-    juce::Colour textColour{ 0xffa3a3a3 };
     juce::TextButton closeButton;
     std::array<juce::Label, kNumLines> labels;
     std::unique_ptr<juce::Drawable> logoImage;

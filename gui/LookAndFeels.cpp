@@ -35,7 +35,7 @@ void DrawableKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int
 
     if (isOver (slider) || isPressed (slider))
     {
-        g.setColour (highlightColour);
+        g.setColour (palette::highlight);
         g.fillEllipse (0.0f, 0.0f, w, h);
     }
 }
@@ -72,7 +72,7 @@ void VButtonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
     if (isOver (button) && ! pressed)
     {
-        g.setColour (highlightColour);
+        g.setColour (palette::highlight);
         g.strokePath (chevron, stroke);
     }
 }
@@ -140,7 +140,7 @@ void ToggleButtonLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& c
         pill.addEllipse (static_cast<float> (width - height), 0.0f, h, h);
         pill.addRectangle (static_cast<float> (half), 0.0f, static_cast<float> (std::max (0, width - 2 * half)), h);
         pill.setUsingNonZeroWinding (true);
-        g.setColour (highlightColour);
+        g.setColour (palette::highlight);
         g.fillPath (pill);
     }
 }
@@ -224,7 +224,7 @@ void SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int, int wid
         outline.addEllipse (0.0f, fh - fw, fw, fw);
         outline.addRectangle (0.0f, static_cast<float> (half), fw, static_cast<float> (h - 2 * half));
         outline.setUsingNonZeroWinding (true);
-        g.setColour (highlightColour);
+        g.setColour (palette::highlight);
         g.fillPath (outline);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -7,9 +9,6 @@
 
 namespace vashel::gui
 {
-// Drawn over a control while the mouse is over it or presses it.
-inline const juce::Colour highlightColour{ 0x33ffffff };
-
 bool isOver (const juce::Component& component);
 bool isPressed (const juce::Component& component);
 
@@ -121,9 +120,9 @@ public:
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     juce::Font font{ juce::FontOptions (14.0f) };
-    juce::Colour fillColour{ 0xff395828 };
-    juce::Colour rimColour{ 0xffffb82a };
-    juce::Colour textColour{ 0xffffb82a };
+    juce::Colour fillColour = palette::boxGreen;
+    juce::Colour rimColour = palette::amber;
+    juce::Colour textColour = palette::amber;
 };
 
 // A round level indicator: a rim, a dark disc and a glow whose opacity is the level.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Palette.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -44,9 +46,9 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    juce::Colour fillColour{ 0xff395828 };
-    juce::Colour rimColour{ 0xffffb82a };
-    juce::Colour textColour{ 0xffffb82a };
+    juce::Colour fillColour = palette::boxGreen;
+    juce::Colour rimColour = palette::amber;
+    juce::Colour textColour = palette::amber;
     float nominalFontHeight = 18.0f;        // in the parent's units
     float smallestScreenFontHeight = 20.0f; // in screen pixels
 
@@ -123,6 +125,6 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    juce::Colour colour{ 0xffffb82a };
+    juce::Colour colour = palette::amber;
 };
 } // namespace vashel::gui

@@ -48,12 +48,19 @@ constexpr std::array<TalvorineComponent::Knob, TalvorineComponent::kNumKnobs> la
 
 constexpr std::array<juce::Point<int>, 4> ledPlaces{ { { 72, 14 }, { 229, 14 }, { 348, 14 }, { 656, 14 } } };
 constexpr int kLedSize = 15;
+
+// Bounds in design units: the arrow that opens the hidden panel below the
+// frequency knob, the hidden panel over the lower right, the logo in the top
+// right corner.
+const juce::Rectangle<int> hiddenPanelButtonBounds{ 814, 403, 25, 11 };
+const juce::Rectangle<int> hiddenPanelBounds{ 630, 226, 394, 206 };
+const juce::Rectangle<int> logoButtonBounds{ 988, 12, 25, 20 };
 } // namespace
 
 TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
-    processor (owner), syncAttachment (*owner.parameters.getParameter (ParameterIds::ptnSync),
+    processor (owner), syncAttachment (*owner.valueTreeState().getParameter (ParameterIds::ptnSync),
                                        [this] (float value) { showSpeedKnobFor (ParameterIds::isOn (value)); }),
-    hiddenPanel (owner.parameters)
+    hiddenPanel (owner.valueTreeState())
 {
     hiddenPanelButtonLookAndFeel.pointsUp = true;
     hiddenPanelButtonLookAndFeel.strokeWidth = 4.0f;
@@ -73,26 +80,26 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
 
     // Every knob shows its value in the panel's own bubble while touched.
     for (size_t k = 0; k < knobs.size(); ++k)
-        knobs[k].bind (processor.parameters.getParameter (knobPlaces[k].parameterId), &valueBubble,
+        knobs[k].bind (processor.valueTreeState().getParameter (knobPlaces[k].parameterId), &valueBubble,
                        knobPlaces[k].caption);
 
     for (size_t k = 0; k < knobs.size(); ++k)
         sliderAttachments[k] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameters, knobPlaces[k].parameterId, knobs[k]);
+            processor.valueTreeState(), knobPlaces[k].parameterId, knobs[k]);
     syncAttachment.sendInitialUpdate();
 
     for (auto& led : meterLeds)
     {
-        led.rimColour = accentColour;
-        led.offColour = ledOffColour;
-        led.onColour = ledOnColour;
+        led.rimColour = vashel::gui::palette::amber;
+        led.offColour = vashel::gui::palette::ledOff;
+        led.onColour = vashel::gui::palette::ledOn;
         led.rimWidth = kLedRimWidth;
         addAndMakeVisible (led);
     }
 
     startTimer (kMeterTimerIntervalMs);
 
-    hiddenPanelButtonLookAndFeel.colour = accentColour;
+    hiddenPanelButtonLookAndFeel.colour = vashel::gui::palette::amber;
     hiddenPanelButton.onClick = [this] { hiddenPanel.setVisible (true); };
     hiddenPanelButton.setLookAndFeel (&hiddenPanelButtonLookAndFeel);
     hiddenPanelButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -116,7 +123,7 @@ TalvorineComponent::TalvorineComponent (TalvorineAudioProcessor& owner) :
 
     panelArtwork = vashel::gui::artwork::mainPanel();
 
-    hiddenPanel.bindControls (processor.parameters, valueBubble);
+    hiddenPanel.bindControls (processor.valueTreeState(), valueBubble);
     addChildComponent (valueBubble);
 }
 
@@ -141,9 +148,9 @@ void TalvorineComponent::resized()
     for (size_t i = 0; i < meterLeds.size(); ++i)
         meterLeds[i].setBounds (ledPlaces[i].x, ledPlaces[i].y, kLedSize, kLedSize);
 
-    hiddenPanelButton.setBounds (814, 403, 25, 11);
-    hiddenPanel.setBounds (630, 226, 394, 206);
-    logoButton.setBounds (988, 12, 25, 20);
+    hiddenPanelButton.setBounds (hiddenPanelButtonBounds);
+    hiddenPanel.setBounds (hiddenPanelBounds);
+    logoButton.setBounds (logoButtonBounds);
     infoPanel.setBounds (0, 0, kDesignWidth, kDesignHeight);
 }
 
@@ -167,7 +174,7 @@ void TalvorineComponent::updateMeters()
 {
     for (size_t i = 0; i < meterLeds.size(); ++i)
     {
-        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReadings[i].load (std::memory_order_relaxed));
+        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReading (static_cast<int> (i)));
         meterLeds[i].repaint();
     }
 }

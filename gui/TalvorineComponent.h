@@ -69,9 +69,6 @@ private:
     void timerCallback() override;
 
     TalvorineAudioProcessor& processor;
-    juce::Colour accentColour{ 0xffffb82a };
-    juce::Colour ledOffColour{ 0xff323232 };
-    juce::Colour ledOnColour{ 0xffff4a51 };
     vashel::gui::DrawableKnobLookAndFeel knobLookAndFeel;
     vashel::gui::DrawableKnobLookAndFeel mainKnobLookAndFeel;
     vashel::gui::VButtonLookAndFeel hiddenPanelButtonLookAndFeel;

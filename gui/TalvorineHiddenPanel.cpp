@@ -5,6 +5,11 @@
 
 namespace
 {
+// The close arrow at the top, its box starting this far left of the
+// panel's centre, and the column of switches, in panel units.
+constexpr int kCloseButtonLeftOfCentre = 11;
+const juce::Rectangle<int> closeButtonBounds{ 0, 15, 25, 11 };
+const juce::Rectangle<int> firstSwitchBounds{ 326, 69, 36, 14 };
 constexpr int kSwitchSpacing = 19;
 
 struct SliderPlace
@@ -38,13 +43,13 @@ bool isKnob (size_t slider)
 TalvorineHiddenPanel::TalvorineHiddenPanel (juce::AudioProcessorValueTreeState& parameters)
 {
     sliderLookAndFeel.lineWidth = 2;
-    sliderLookAndFeel.setColour (juce::Slider::trackColourId, panelColour);
-    sliderLookAndFeel.setColour (juce::Slider::thumbColourId, panelColour);
-    toggleLookAndFeel.colour = panelColour;
+    sliderLookAndFeel.setColour (juce::Slider::trackColourId, vashel::gui::palette::amber);
+    sliderLookAndFeel.setColour (juce::Slider::thumbColourId, vashel::gui::palette::amber);
+    toggleLookAndFeel.colour = vashel::gui::palette::amber;
     toggleLookAndFeel.lineWidth = 2.5f;
     closeButtonLookAndFeel.pointsUp = false;
     closeButtonLookAndFeel.strokeWidth = 4.0f;
-    closeButtonLookAndFeel.colour = panelColour;
+    closeButtonLookAndFeel.colour = vashel::gui::palette::amber;
 
     closeButton.onClick = [this] { setVisible (false); };
     closeButton.setLookAndFeel (&closeButtonLookAndFeel);
@@ -97,14 +102,14 @@ void TalvorineHiddenPanel::paint (juce::Graphics& g)
 
 void TalvorineHiddenPanel::resized()
 {
-    closeButton.setBounds (getWidth() / 2 - 11, 15, 25, 11);
+    closeButton.setBounds (closeButtonBounds.withX (getWidth() / 2 - kCloseButtonLeftOfCentre));
     for (size_t s = 0; s < sliders.size(); ++s)
         sliders[s].setBounds (sliderPlaces[s].bounds);
 
-    int y = 69;
+    auto bounds = firstSwitchBounds;
     for (auto& button : switches)
     {
-        button.setBounds (326, y, 36, 14);
-        y += kSwitchSpacing;
+        button.setBounds (bounds);
+        bounds.translate (0, kSwitchSpacing);
     }
 }

@@ -49,7 +49,6 @@ public:
     juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
 
 private:
-    juce::Colour panelColour{ 0xffffb82a };
     std::unique_ptr<juce::Drawable> panelArtwork;
     vashel::gui::SliderLookAndFeel sliderLookAndFeel;
     vashel::gui::ToggleButtonLookAndFeel toggleLookAndFeel;

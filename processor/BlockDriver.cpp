@@ -14,6 +14,7 @@
 namespace
 {
 using Snapshot = std::array<float, ParameterIds::count>;
+using vashel::simd::Float4;
 namespace id = ParameterIds;
 
 constexpr float kMeterInputScale = 20.0f;

@@ -17,10 +17,12 @@
 #include <atomic>
 #include <limits>
 
-// The plug-in's processor. Every piece of signal state is a plain member,
-// built with the processor and prepared by prepareToPlay; the members are
-// public so that the editor and the tests can read them, and only the
-// processor writes them.
+class ProcessorProbe;
+
+// The plug-in's processor. Every piece of signal state is a private member,
+// built with the processor and prepared by prepareToPlay. The editor reads
+// the parameters and the meters through named accessors; tests, benchmarks
+// and tools look inside through ProcessorProbe (processor/ProcessorProbe.h).
 class TalvorineAudioProcessor final : public juce::AudioProcessor
 {
 public:
@@ -87,6 +89,18 @@ public:
         return smoothers[static_cast<size_t> (control)];
     }
 
+    // The parameters, for the editor and the preset tools.
+    juce::AudioProcessorValueTreeState& valueTreeState() noexcept { return parameters; }
+    // The latest reading of a meter (0 .. kNumMeters - 1), from any thread:
+    // the two pattern outputs, the envelope and the input level.
+    float meterReading (int meter) const noexcept
+    {
+        return meterReadings[static_cast<size_t> (meter)].load (std::memory_order_relaxed);
+    }
+
+private:
+    friend class ProcessorProbe;
+
     juce::AudioProcessorValueTreeState parameters;
     EnvelopeFollower envelopeFollower;
     PatternModulator patternModulator;
@@ -100,7 +114,6 @@ public:
     float lastTempo = 0.0f;
     float hostSampleRate = 44100.0f;
 
-private:
     enum class BlockKind
     {
         none,

@@ -1,5 +1,6 @@
 #include "TestHost.h"
 #include "processor/ParameterIds.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST (BlockDriverTest, ControlsFollowChangesAndPreparation)
         auto buffer = sineBuffer (2, 64, 44100.0);
         processor.processBlock (buffer, midi);
     };
-    const auto feedbackTarget = [&] { return processor.stereoFilter.engine (1).feedback().target(); };
+    const auto feedbackTarget = [&] { return probe (processor).stereoFilter().engine (1).feedback().target(); };
 
     setPlain (processor, ParameterIds::mainResonance, 0.5f);
     processor.prepareToPlay (44100.0, 64);
@@ -231,7 +232,7 @@ TEST (BlockDriverTest, MonoSeesChannelZeroAlone)
     for (int i = 0; i < signal.getNumSamples(); ++i)
         ASSERT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << i;
     for (size_t m = 0; m < 4; ++m)
-        EXPECT_EQ (mono.meterReadings[m].load(), stereo.meterReadings[m].load()) << m;
+        EXPECT_EQ (probe (mono).meterReadings()[m].load(), probe (stereo).meterReadings()[m].load()) << m;
 }
 
 TEST (BlockDriverTest, MetersStayInTheirRanges)
@@ -243,13 +244,13 @@ TEST (BlockDriverTest, MetersStayInTheirRanges)
         juce::FloatVectorOperations::fill (steady.getWritePointer (c), 0.025f, 44100);
     renderInBlocks (processor, steady, 512);
 
-    EXPECT_GE (processor.meterReadings[0].load(), 0.0f);
-    EXPECT_LE (processor.meterReadings[0].load(), 1.0f);
-    EXPECT_GE (processor.meterReadings[1].load(), 0.0f);
-    EXPECT_LE (processor.meterReadings[1].load(), 1.0f);
-    EXPECT_GT (processor.meterReadings[2].load(), 0.0f);
+    EXPECT_GE (probe (processor).meterReadings()[0].load(), 0.0f);
+    EXPECT_LE (probe (processor).meterReadings()[0].load(), 1.0f);
+    EXPECT_GE (probe (processor).meterReadings()[1].load(), 0.0f);
+    EXPECT_LE (probe (processor).meterReadings()[1].load(), 1.0f);
+    EXPECT_GT (probe (processor).meterReadings()[2].load(), 0.0f);
     // The input reading is 20 x the RMS of the smoothed channel sum: full at 0.05.
-    EXPECT_NEAR (processor.meterReadings[3].load(), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (probe (processor).meterReadings()[3].load(), 1.0f, 1.0e-3f);
 }
 
 TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
@@ -291,12 +292,12 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         auto buffer = sineBuffer (2, 512, 44100.0);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        const double phaseAfterFirst = processor.patternModulator.phase();
+        const double phaseAfterFirst = probe (processor).patternModulator().phase();
         head.samples += buffer.getNumSamples();
         processor.processBlock (buffer, midi);
-        const double phaseAfterSecond = processor.patternModulator.phase();
+        const double phaseAfterSecond = probe (processor).patternModulator().phase();
 
-        EXPECT_EQ (processor.lastTempo, c.expectedTempo);
+        EXPECT_EQ (probe (processor).lastTempo(), c.expectedTempo);
         if (c.playing && c.hasPosition && c.attachPlayHead && c.expectMoving)
         {
             // Restarted at the host's position of the second call.
@@ -357,7 +358,7 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
 
         head.playing = true;
         head.hasSongPosition = c.songPosition;
-        double phase = processor.patternModulator.phase();
+        double phase = probe (processor).patternModulator().phase();
         for (const auto& [beats, restarts] :
              { std::pair (c.firstBeats, c.restartsAtFirst), std::pair (c.secondBeats, c.restartsAtSecond) })
         {
@@ -365,7 +366,7 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
             auto buffer = sineBuffer (2, kBlock, kRate);
             processor.processBlock (buffer, midi);
             const double expected = (restarts ? beats : phase) + kStepsPerBlock;
-            phase = processor.patternModulator.phase();
+            phase = probe (processor).patternModulator().phase();
             EXPECT_NEAR (phase, expected, 1.0e-3) << (restarts ? "restarted at " : "ran on from ") << beats;
         }
     }
@@ -379,11 +380,11 @@ TEST (BlockDriverTest, AwkwardBuffersAreHandled)
 
     // No samples: targets and tempo update, no audio state moves.
     setPlain (processor, ParameterIds::mainFrequency, 0.9f);
-    const auto stateBefore = processor.stereoFilter.engine (0).stageStates();
+    const auto stateBefore = probe (processor).stereoFilter().engine (0).stageStates();
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
     EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), 0.9f);
-    EXPECT_EQ (processor.stereoFilter.engine (0).stageStates(), stateBefore);
+    EXPECT_EQ (probe (processor).stereoFilter().engine (0).stageStates(), stateBefore);
 
     // More channels than the layout: only the first two are touched.
     juce::AudioBuffer<float> wide (4, 300);
@@ -474,21 +475,22 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
     } cases[] = {
         { "ladder stage",
           [] (auto& p) {
-              p.stereoFilter.engineForTesting (1).setStageStatesForTesting ({ 0.0f, 0.0f, nan, 0.0f });
+              probe (p).stereoFilter().engineForTesting (1).setStageStatesForTesting ({ 0.0f, 0.0f, nan, 0.0f });
           } },
-        { "interpolation filter",
-          [] (auto& p) { p.stereoFilter.engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
+        { "interpolation filter", [] (auto& p)
+          { probe (p).stereoFilter().engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
         { "decimation filter", [] (auto& p)
-          { p.stereoFilter.engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
-        { "envelope", [] (auto& p) { p.envelopeFollower.setStateForTesting (nan); } },
-        { "pattern clock", [] (auto& p) { p.patternModulator.setPhaseForTesting (std::nan ("")); } },
+          { probe (p).stereoFilter().engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
+        { "envelope", [] (auto& p) { probe (p).envelopeFollower().setStateForTesting (nan); } },
+        { "pattern clock", [] (auto& p) { probe (p).patternModulator().setPhaseForTesting (std::nan ("")); } },
         { "pattern output smoothing",
-          [] (auto& p) {
-              p.patternModulator.setOutputSmoothingStateForTesting (
-                  { p.patternModulator.outputSmoothingState()[0], nan });
+          [] (auto& p)
+          {
+              probe (p).patternModulator().setOutputSmoothingStateForTesting (
+                  { probe (p).patternModulator().outputSmoothingState()[0], nan });
           } },
-        { "DC blocker", [] (auto& p) { p.dcBlocker.setStateForTesting (0, -INFINITY); } },
-        { "level follower", [] (auto& p) { p.levelFollowers[3].setState (nan); } },
+        { "DC blocker", [] (auto& p) { probe (p).dcBlocker().setStateForTesting (0, -INFINITY); } },
+        { "level follower", [] (auto& p) { probe (p).levelFollowers()[3].setState (nan); } },
     };
 
     for (const auto& c : cases)
@@ -506,22 +508,22 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            const auto& engine = processor.stereoFilter.engine (channel);
+            const auto& engine = probe (processor).stereoFilter().engine (channel);
             for (const float s : engine.stageStates())
                 EXPECT_TRUE (std::isfinite (s));
             EXPECT_TRUE (engine.interpolationFilter().stateIsFinite());
             EXPECT_TRUE (engine.decimationFilter().stateIsFinite());
         }
-        EXPECT_TRUE (std::isfinite (processor.envelopeFollower.state()));
-        EXPECT_TRUE (std::isfinite (processor.patternModulator.phase()));
-        for (const float s : processor.patternModulator.outputSmoothingState())
+        EXPECT_TRUE (std::isfinite (probe (processor).envelopeFollower().state()));
+        EXPECT_TRUE (std::isfinite (probe (processor).patternModulator().phase()));
+        for (const float s : probe (processor).patternModulator().outputSmoothingState())
             EXPECT_TRUE (std::isfinite (s));
         for (size_t lane = 0; lane < DcBlocker::kLanes; ++lane)
-            EXPECT_TRUE (std::isfinite (processor.dcBlocker.state (lane)));
-        for (size_t m = 0; m < processor.levelFollowers.size(); ++m)
+            EXPECT_TRUE (std::isfinite (probe (processor).dcBlocker().state (lane)));
+        for (size_t m = 0; m < probe (processor).levelFollowers().size(); ++m)
         {
-            EXPECT_TRUE (std::isfinite (processor.levelFollowers[m].state()));
-            EXPECT_TRUE (std::isfinite (processor.meterReadings[m].load()));
+            EXPECT_TRUE (std::isfinite (probe (processor).levelFollowers()[m].state()));
+            EXPECT_TRUE (std::isfinite (probe (processor).meterReadings()[m].load()));
         }
 
         buffer = sineBuffer (2, 512, 44100.0);
@@ -539,17 +541,17 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     auto loud = sineBuffer (2, 44100, 44100.0, 0.8f);
     renderInBlocks (processor, loud, 512);
 
-    const double phase = processor.patternModulator.phase();
+    const double phase = probe (processor).patternModulator().phase();
     const float frequencyTarget = processor.smoother (Smoothed::frequency).target();
     processor.reset();
 
-    EXPECT_EQ (processor.patternModulator.phase(), phase);
+    EXPECT_EQ (probe (processor).patternModulator().phase(), phase);
     EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
     EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
+    EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto& engine = processor.stereoFilter.engine (c);
+        const auto& engine = probe (processor).stereoFilter().engine (c);
         for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
             for (const auto& section : filter->sections)
                 EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);

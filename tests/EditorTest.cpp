@@ -4,6 +4,7 @@
 #include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ TEST_F (EditorTest, LedsShowClampedReadings)
     const float readings[] = { 1.7f, -0.2f, 0.5f, 0.25f };
     const int alphas[] = { 255, 0, 128, 64 };
     for (size_t i = 0; i < 4; ++i)
-        processor.meterReadings[i].store (readings[i]);
+        probe (processor).meterReadings()[i].store (readings[i]);
 
     editor->getMainPanel().updateMeters();
     for (size_t i = 0; i < 4; ++i)
@@ -344,7 +345,7 @@ const juce::ModifierKeys rightButton{ juce::ModifierKeys::rightButtonModifier };
 
 juce::String hostText (TalvorineAudioProcessor& processor, const char* id, float plain)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.valueTreeState().getParameter (id);
     return parameter->getText (parameter->convertTo0to1 (plain), 0);
 }
 
@@ -483,7 +484,8 @@ TEST_F (EditorTest, EveryChoiceHasABubbleTextAndHostsKeepTheirTexts)
 
     for (const auto& [parameterId, texts] : choices)
     {
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (parameterId));
+        auto* choice =
+            dynamic_cast<juce::AudioParameterChoice*> (processor.valueTreeState().getParameter (parameterId));
         ASSERT_NE (choice, nullptr) << parameterId;
         ASSERT_EQ (static_cast<size_t> (choice->choices.size()), texts.size()) << parameterId;
         for (size_t i = 0; i < texts.size(); ++i)
@@ -498,9 +500,9 @@ TEST_F (EditorTest, EveryChoiceHasABubbleTextAndHostsKeepTheirTexts)
     // Hosts still see the parameters' own texts; the editor's knobs speak units.
     auto editor = openEditor();
     auto& panel = editor->getMainPanel();
-    EXPECT_EQ (processor.parameters.getParameter (id::mainFrequency)->getCurrentValueAsText(), "0.50");
-    EXPECT_EQ (processor.parameters.getParameter (id::ptnSyncSpeed)->getCurrentValueAsText(), "1/4");
-    EXPECT_EQ (processor.parameters.getParameter (id::inputLevel)->getCurrentValueAsText(), "0.68");
+    EXPECT_EQ (processor.valueTreeState().getParameter (id::mainFrequency)->getCurrentValueAsText(), "0.50");
+    EXPECT_EQ (processor.valueTreeState().getParameter (id::ptnSyncSpeed)->getCurrentValueAsText(), "1/4");
+    EXPECT_EQ (processor.valueTreeState().getParameter (id::inputLevel)->getCurrentValueAsText(), "0.68");
     EXPECT_EQ (panel.getKnob (TalvorineComponent::frequencyKnob).valueText(), "3.08 kHz");
     EXPECT_EQ (panel.getKnob (TalvorineComponent::syncSpeedKnob).valueText(), "1/4 note");
     EXPECT_EQ (panel.getKnob (TalvorineComponent::speedKnob).valueText(), "6.58 steps/s");
@@ -612,20 +614,20 @@ TEST_F (EditorTest, RightClickOpensTheHostsMenuForTheParameter)
     knob.mouseDown (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
     knob.mouseUp (mouseEvent (knob, { 10.0f, 10.0f }, rightButton));
     ASSERT_EQ (host.asked.size(), 1u);
-    EXPECT_EQ (host.asked[0], processor.parameters.getParameter (ParameterIds::mainFrequency));
+    EXPECT_EQ (host.asked[0], processor.valueTreeState().getParameter (ParameterIds::mainFrequency));
     EXPECT_EQ (host.shownAt[0], juce::Point<int> (678, 80)); // in the editor, at scale 1
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::mainFrequency), 0.5f);
 
     auto& level = panel.getHiddenPanel().getSlider (TalvorineHiddenPanel::inputLevelSlider);
     level.mouseDown (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
     level.mouseUp (mouseEvent (level, { 9.0f, 50.0f }, rightButton));
-    EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::inputLevel));
+    EXPECT_EQ (host.asked.back(), processor.valueTreeState().getParameter (ParameterIds::inputLevel));
     EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::inputLevel), 0.68f);
 
     auto& spectral = panel.getHiddenPanel().getSwitch (TalvorineHiddenPanel::harmonicSwitch);
     spectral.mouseDown (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
     spectral.mouseUp (mouseEvent (spectral, { 5.0f, 5.0f }, rightButton));
-    EXPECT_EQ (host.asked.back(), processor.parameters.getParameter (ParameterIds::harmonic));
+    EXPECT_EQ (host.asked.back(), processor.valueTreeState().getParameter (ParameterIds::harmonic));
     EXPECT_EQ (plainValue (processor, ParameterIds::harmonic), 1.0f);
     EXPECT_EQ (host.shownAt.size(), 3u);
     editor->setHostContext (nullptr);

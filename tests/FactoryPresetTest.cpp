@@ -35,7 +35,7 @@ class FactoryPresetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (parseFactoryPresets (builtInFactoryPresetSource(), processor.parameters, presets), "");
+        ASSERT_EQ (parseFactoryPresets (builtInFactoryPresetSource(), processor.valueTreeState(), presets), "");
     }
 
     TalvorineAudioProcessor processor;
@@ -60,7 +60,7 @@ TEST_F (FactoryPresetTest, ApplyingAPresetSetsEveryParameterToItsPlainValue)
 {
     for (const auto& preset : presets)
     {
-        applyFactoryPreset (processor.parameters, preset);
+        applyFactoryPreset (processor.valueTreeState(), preset);
         for (const auto& [id, plain] : preset.values)
             EXPECT_NEAR (plainValue (processor, id.toRawUTF8()), plain, 1.0e-6) << preset.name << ": " << id;
     }
@@ -109,16 +109,16 @@ TEST_F (FactoryPresetTest, RejectsBrokenSources)
 
     {
         auto source = defaultSource (processor);
-        EXPECT_EQ (parseFactoryPresets (juce::JSON::toString (source), processor.parameters, presets), "");
+        EXPECT_EQ (parseFactoryPresets (juce::JSON::toString (source), processor.valueTreeState(), presets), "");
     }
     for (const auto& c : cases)
     {
         auto source = defaultSource (processor);
         c.change (source);
-        const auto error = parseFactoryPresets (juce::JSON::toString (source), processor.parameters, presets);
+        const auto error = parseFactoryPresets (juce::JSON::toString (source), processor.valueTreeState(), presets);
         EXPECT_TRUE (error.contains (c.error)) << c.what << ": got '" << error << "'";
     }
-    EXPECT_TRUE (parseFactoryPresets ("{ \"presets\": [", processor.parameters, presets).contains ("not JSON"));
+    EXPECT_TRUE (parseFactoryPresets ("{ \"presets\": [", processor.valueTreeState(), presets).contains ("not JSON"));
 }
 
 // Each preset, loaded into a fresh processor, turns the demo loop into
@@ -135,7 +135,7 @@ TEST_F (FactoryPresetTest, EveryPresetRendersTheDemoLoopAudibly)
     {
         SCOPED_TRACE (preset.name);
         TalvorineAudioProcessor fresh;
-        applyFactoryPreset (fresh.parameters, preset);
+        applyFactoryPreset (fresh.valueTreeState(), preset);
         // The demo loop's tempo, playing, for the synced presets.
         TestPlayHead playHead;
         playHead.rate = rate;

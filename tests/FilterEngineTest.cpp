@@ -1,4 +1,5 @@
 #include "dsp/FilterEngine.h"
+#include "dsp/FilterChunk.h"
 #include "dsp/OnePole.h"
 
 #include <gtest/gtest.h>
@@ -227,10 +228,11 @@ TEST (FilterEngineTest, ZeroHertzHoldsTheStatesAndPassesTheInputWeight)
     auto held = makeEngine ({ 0, 0, 0, 0, 1 }, 0.0f);
     held.setStageStatesForTesting ({ 0.01f, 0.01f, 0.01f, 2.0f });
     runConstant (held, 0.0f, 0.0f, 1);
-    const auto ladder = held.ladderConstants();
-    const auto shrink = [&] (float state) { return std::tanh (state + ladder.bias) - ladder.biasOffset; };
+    const auto shrink = [&] (float state) { return std::tanh (state + kLadderBias) - kLadderBiasOffset; };
     EXPECT_NEAR (held.stageStates()[0], 0.01f, 1.0e-5f);
     EXPECT_NEAR (held.stageStates()[3], shrink (shrink (2.0f)), 1.0e-6f);
+    // The offset takes the bias's own tanh away, so that silence stays zero.
+    EXPECT_EQ (kLadderBiasOffset, static_cast<float> (std::tanh (static_cast<double> (kLadderBias))));
 }
 
 TEST (FilterEngineTest, InPlaceEqualsSeparateArrays)

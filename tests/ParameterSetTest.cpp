@@ -48,7 +48,7 @@ const ExpectedParameter expectedParameters[] = {
 class ParameterSetTest : public testing::Test
 {
 protected:
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor.valueTreeState().getParameter (id); }
 
     TalvorineAudioProcessor processor;
 };
@@ -78,7 +78,8 @@ TEST_F (ParameterSetTest, HostSeesTheTableInOrderWithDefaults)
         const int steps =
             expected.numSteps > 0 ? expected.numSteps : juce::AudioProcessor::getDefaultNumParameterSteps();
         EXPECT_EQ (ranged->getNumSteps(), steps);
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (expected.id)->load(), expected.defaultPlainValue);
+        EXPECT_FLOAT_EQ (processor.valueTreeState().getRawParameterValue (expected.id)->load(),
+                         expected.defaultPlainValue);
         EXPECT_EQ (ranged->getText (ranged->getDefaultValue(), 64), expected.defaultText);
         EXPECT_EQ (juce::String (ParameterIds::all[static_cast<size_t> (index)]), expected.id);
     }
@@ -114,7 +115,7 @@ TEST_F (ParameterSetTest, FloatsSnapToTheHundredthGridAndClampTypedText)
 {
     auto& frequency = parameter (ParameterIds::mainFrequency);
     frequency.setValueNotifyingHost (0.337f);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mainFrequency)->load(), 0.34f);
+    EXPECT_FLOAT_EQ (processor.valueTreeState().getRawParameterValue (ParameterIds::mainFrequency)->load(), 0.34f);
     EXPECT_FLOAT_EQ (frequency.getValue(), 0.34f);
     EXPECT_EQ (frequency.getCurrentValueAsText(), "0.34");
 
@@ -126,7 +127,7 @@ TEST_F (ParameterSetTest, FloatsSnapToTheHundredthGridAndClampTypedText)
     {
         SCOPED_TRACE (text);
         speed.setValueNotifyingHost (speed.getValueForText (text));
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIds::ptnSpeed)->load(), expected);
+        EXPECT_FLOAT_EQ (processor.valueTreeState().getRawParameterValue (ParameterIds::ptnSpeed)->load(), expected);
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F (ParameterSetTest, ValuesThatAreNoNumbersLeaveEveryParameterAsItWas)
                     EXPECT_EQ (p.getValue(), good);
                 }
                 // The tree's plain values hear only of notified changes.
-                const float plain = processor.parameters.getRawParameterValue (expected.id)->load();
+                const float plain = processor.valueTreeState().getRawParameterValue (expected.id)->load();
                 EXPECT_EQ (plain, p.convertFrom0to1 (notify ? left : kGood));
             }
 

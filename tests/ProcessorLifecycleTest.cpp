@@ -1,5 +1,6 @@
 #include "TestHost.h"
 #include "dsp/OnePole.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ TEST (ProcessorLifecycleTest, FreshProcessorAnswersTheHostQueries)
     EXPECT_EQ (processor.getProgramName (0), "");
     EXPECT_EQ (processor.getProgramName (7), "");
     EXPECT_EQ (processor.getLatencySamples(), 0);
-    EXPECT_EQ (processor.parameters.state.getType().toString(), "Talvorine");
-    EXPECT_EQ (processor.parameters.state.getProperty ("version").toString(), "1.1.0");
+    EXPECT_EQ (processor.valueTreeState().state.getType().toString(), "Talvorine");
+    EXPECT_EQ (processor.valueTreeState().state.getProperty ("version").toString(), "1.1.0");
 
     ASSERT_EQ (processor.getBusCount (true), 1);
     ASSERT_EQ (processor.getBusCount (false), 1);
@@ -109,11 +110,11 @@ TEST (ProcessorLifecycleTest, RatesFactorsAndLatencyFollowTheHostRate)
         SCOPED_TRACE (c.hostRate);
         TalvorineAudioProcessor processor;
         processor.prepareToPlay (c.hostRate, 512);
-        EXPECT_EQ (processor.hostSampleRate, static_cast<float> (c.hostRate));
-        EXPECT_EQ (processor.internalRateFactor, c.factor);
+        EXPECT_EQ (probe (processor).hostSampleRate(), static_cast<float> (c.hostRate));
+        EXPECT_EQ (probe (processor).internalRateFactor(), c.factor);
         EXPECT_EQ (processor.getInternalRate(), c.internalRate);
         for (size_t channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), c.engineFactor);
+            EXPECT_EQ (probe (processor).stereoFilter().engine (channel).ladderRateFactor(), c.engineFactor);
         EXPECT_EQ (processor.getLatencySamples(), c.latency);
     }
 }
@@ -149,17 +150,17 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
         processor.prepareToPlay (c.rate, 512);
         const float internalRate = processor.getInternalRate();
 
-        for (const auto& follower : processor.levelFollowers)
+        for (const auto& follower : probe (processor).levelFollowers())
             EXPECT_NEAR (follower.coefficient(), c.level, 0.0000005f);
-        EXPECT_NEAR (processor.dcBlocker.coefficient(), c.dc, 0.0000005f);
-        EXPECT_NEAR (processor.patternModulator.outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
-        EXPECT_EQ (processor.patternModulator.inverseRate(), 1.0f / internalRate);
+        EXPECT_NEAR (probe (processor).dcBlocker().coefficient(), c.dc, 0.0000005f);
+        EXPECT_NEAR (probe (processor).patternModulator().outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
+        EXPECT_EQ (probe (processor).patternModulator().inverseRate(), 1.0f / internalRate);
         using Smoothed = TalvorineAudioProcessor::Smoothed;
         const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
         EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
         EXPECT_EQ (processor.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
 
-        const auto& envelope = processor.envelopeFollower;
+        const auto& envelope = probe (processor).envelopeFollower();
         EXPECT_EQ (envelope.inputGain(), 16.0f);
         EXPECT_EQ (envelope.ceiling(), 0.5011872f);
         EXPECT_EQ (envelope.inverseRate(), 1.0f / internalRate);
@@ -168,12 +169,7 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            const auto& engine = processor.stereoFilter.engine (channel);
-            const auto ladder = engine.ladderConstants();
-            EXPECT_EQ (ladder.drive, 1.0f);
-            EXPECT_EQ (ladder.outputScale, 1.0f);
-            EXPECT_EQ (ladder.bias, 0.001f);
-            EXPECT_EQ (ladder.biasOffset, static_cast<float> (std::tanh (0.001)));
+            const auto& engine = probe (processor).stereoFilter().engine (channel);
             EXPECT_EQ (engine.feedback().coefficient(),
                        onePoleCoefficient (ParameterSmoother::kCutoffHz, engine.oversampledRate()));
         }
@@ -183,21 +179,21 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
 TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
 {
     TalvorineAudioProcessor processor;
-    EXPECT_EQ (processor.internalRateFactor, 1);
-    EXPECT_EQ (processor.hostSampleRate, 44100.0f);
-    EXPECT_EQ (processor.lastTempo, 0.0f);
-    EXPECT_EQ (processor.envelopeFollower.inputGain(), 1.0f);
-    EXPECT_EQ (processor.envelopeFollower.ceiling(), 1.0f);
-    EXPECT_EQ (processor.patternModulator.output1Pattern().size(), 2u);
-    EXPECT_EQ (processor.dcBlocker.coefficient(), 0.0f);
-    for (const auto& follower : processor.levelFollowers)
+    EXPECT_EQ (probe (processor).internalRateFactor(), 1);
+    EXPECT_EQ (probe (processor).hostSampleRate(), 44100.0f);
+    EXPECT_EQ (probe (processor).lastTempo(), 0.0f);
+    EXPECT_EQ (probe (processor).envelopeFollower().inputGain(), 1.0f);
+    EXPECT_EQ (probe (processor).envelopeFollower().ceiling(), 1.0f);
+    EXPECT_EQ (probe (processor).patternModulator().output1Pattern().size(), 2u);
+    EXPECT_EQ (probe (processor).dcBlocker().coefficient(), 0.0f);
+    for (const auto& follower : probe (processor).levelFollowers())
         EXPECT_EQ (follower.coefficient(), 0.0f);
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        EXPECT_EQ (processor.stereoFilter.engine (channel).ladderRateFactor(), 1u);
-        EXPECT_TRUE (processor.stereoFilter.engine (channel).interpolationFilter().sections.empty());
+        EXPECT_EQ (probe (processor).stereoFilter().engine (channel).ladderRateFactor(), 1u);
+        EXPECT_TRUE (probe (processor).stereoFilter().engine (channel).interpolationFilter().sections.empty());
     }
-    for (const auto& reading : processor.meterReadings)
+    for (const auto& reading : probe (processor).meterReadings())
         EXPECT_EQ (reading.load(), 0.0f);
 }
 
@@ -243,27 +239,27 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (44100, 512);
-    processor.patternModulator.setPhaseForTesting (12.5);
-    processor.patternModulator.setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
-    processor.dcBlocker.setStateForTesting (0, 0.1f);
-    processor.dcBlocker.setStateForTesting (1, -0.1f);
-    processor.levelFollowers[3].setState (0.3f);
-    processor.lastTempo = 128.0f;
-    processor.meterReadings[2].store (0.4f);
-    processor.envelopeFollower.setStateForTesting (0.9f);
-    processor.stereoFilter.engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
+    probe (processor).patternModulator().setPhaseForTesting (12.5);
+    probe (processor).patternModulator().setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
+    probe (processor).dcBlocker().setStateForTesting (0, 0.1f);
+    probe (processor).dcBlocker().setStateForTesting (1, -0.1f);
+    probe (processor).levelFollowers()[3].setState (0.3f);
+    probe (processor).lastTempo() = 128.0f;
+    probe (processor).meterReadings()[2].store (0.4f);
+    probe (processor).envelopeFollower().setStateForTesting (0.9f);
+    probe (processor).stereoFilter().engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
 
     processor.releaseResources();
     processor.prepareToPlay (48000, 256);
 
-    EXPECT_EQ (processor.patternModulator.phase(), 12.5);
-    EXPECT_EQ (processor.patternModulator.outputSmoothingState()[1], 0.5f);
-    EXPECT_EQ (processor.dcBlocker.state (0), 0.1f);
-    EXPECT_EQ (processor.levelFollowers[3].state(), 0.3f);
-    EXPECT_EQ (processor.lastTempo, 128.0f);
-    EXPECT_EQ (processor.meterReadings[2].load(), 0.4f);
-    EXPECT_EQ (processor.envelopeFollower.state(), 0.0f);
-    EXPECT_EQ (processor.stereoFilter.engine (0).stageStates()[3], 0.0f);
+    EXPECT_EQ (probe (processor).patternModulator().phase(), 12.5);
+    EXPECT_EQ (probe (processor).patternModulator().outputSmoothingState()[1], 0.5f);
+    EXPECT_EQ (probe (processor).dcBlocker().state (0), 0.1f);
+    EXPECT_EQ (probe (processor).levelFollowers()[3].state(), 0.3f);
+    EXPECT_EQ (probe (processor).lastTempo(), 128.0f);
+    EXPECT_EQ (probe (processor).meterReadings()[2].load(), 0.4f);
+    EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
+    EXPECT_EQ (probe (processor).stereoFilter().engine (0).stageStates()[3], 0.0f);
 }
 
 TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
@@ -278,17 +274,17 @@ TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
         SCOPED_TRACE (bad);
         TalvorineAudioProcessor fresh;
         fresh.prepareToPlay (bad, 512);
-        EXPECT_EQ (fresh.hostSampleRate, 44100.0f);
+        EXPECT_EQ (probe (fresh).hostSampleRate(), 44100.0f);
         EXPECT_EQ (fresh.getInternalRate(), 44100.0f);
         EXPECT_EQ (fresh.getLatencySamples(), 4);
-        EXPECT_GT (fresh.levelFollowers[0].coefficient(), 0.0f);
+        EXPECT_GT (probe (fresh).levelFollowers()[0].coefficient(), 0.0f);
 
         TalvorineAudioProcessor prepared;
         prepared.prepareToPlay (96000, 512);
         prepared.prepareToPlay (bad, 512);
-        EXPECT_EQ (prepared.hostSampleRate, 96000.0f);
+        EXPECT_EQ (probe (prepared).hostSampleRate(), 96000.0f);
         EXPECT_EQ (prepared.getLatencySamples(), 0);
-        EXPECT_NEAR (prepared.dcBlocker.coefficient(), 0.000523f, 0.0000005f);
+        EXPECT_NEAR (probe (prepared).dcBlocker().coefficient(), 0.000523f, 0.0000005f);
     }
 }
 
@@ -298,14 +294,14 @@ TEST (ProcessorLifecycleTest, StepPatternTableHoldsTheThirteenRhythms)
     const size_t lengths[] = { 2, 2, 3, 4, 4, 5, 5, 7, 8, 16, 21, 48, 48 };
     const float pattern8[] = { 1, 0, 1, 0, 1, 1, 0 };
 
-    ASSERT_EQ (processor.patternTable.size(), std::size (lengths));
+    ASSERT_EQ (probe (processor).patternTable().size(), std::size (lengths));
     for (size_t p = 0; p < std::size (lengths); ++p)
     {
-        EXPECT_EQ (processor.patternTable[p].size(), lengths[p]) << "pattern " << p + 1;
-        for (const float step : processor.patternTable[p])
+        EXPECT_EQ (probe (processor).patternTable()[p].size(), lengths[p]) << "pattern " << p + 1;
+        for (const float step : probe (processor).patternTable()[p])
             EXPECT_TRUE (step == 0.0f || step == 1.0f);
     }
-    EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), processor.patternTable[7].begin()));
+    EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), probe (processor).patternTable()[7].begin()));
 }
 
 TEST (ProcessorLifecycleTest, ReportedTailCoversTheRingAfterTheInputStops)

@@ -15,6 +15,9 @@
 
 namespace
 {
+using vashel::simd::fastTanh;
+using vashel::simd::Float4;
+
 float tanhOf (float x)
 {
     return fastTanh (Float4::splat (x)).lane (0);

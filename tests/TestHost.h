@@ -12,13 +12,13 @@
 // Sets a parameter by its plain value, as a host's automation would.
 inline void setPlain (TalvorineAudioProcessor& processor, const char* id, float plain)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.valueTreeState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 inline float plainValue (TalvorineAudioProcessor& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.valueTreeState().getRawParameterValue (id)->load();
 }
 
 // A host play head whose transport the caller sets. Given a rate, it also

@@ -133,6 +133,19 @@ if ! "$render" -o "$out" --seconds 0.5 --preset "quarter gate" --param MAINFrequ
     failures=$((failures + 1))
 fi
 
+# Both forms of the filter give the same file.
+if "$render" -o "$work/out/avx.wav" --seconds 0.5 --param MAINResonance=1 >/dev/null &&
+    "$render" -o "$work/out/sse2.wav" --seconds 0.5 --param MAINResonance=1 --sse2 >/dev/null; then
+    if ! cmp -s "$work/out/avx.wav" "$work/out/sse2.wav"; then
+        echo "FAIL: --sse2 renders differ from the default form"
+        failures=$((failures + 1))
+    fi
+else
+    echo "FAIL: a render with --sse2 failed"
+    failures=$((failures + 1))
+fi
+rm -f "$work/out/avx.wav" "$work/out/sse2.wav"
+
 if [[ $failures -ne 0 ]]; then
     echo "$failures renderer check(s) failed"
     exit 1

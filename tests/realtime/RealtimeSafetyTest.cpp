@@ -42,7 +42,7 @@ AllocationCounts runScenario (int numChannels, int blockSize, int blocks)
     for (int block = 0; block < blocks; ++block)
     {
         moveEveryParameter (processor, random);
-        auto* sync = processor.parameters.getParameter (ParameterIds::ptnSync);
+        auto* sync = processor.valueTreeState().getParameter (ParameterIds::ptnSync);
         sync->setValueNotifyingHost (block % 3 == 0 ? 1.0f : 0.0f);
         playHead.playing = block % 5 < 2;
         playHead.beats += 0.37;

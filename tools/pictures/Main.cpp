@@ -9,6 +9,7 @@
 #include "SineProbe.h"
 #include "Spectrogram.h"
 #include "processor/ParameterIds.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "tests/TestHost.h"
 
@@ -172,7 +173,7 @@ bool drawAntiAlias (const juce::File& file)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (kHostRate, kBlockSize);
-    const auto& engine = processor.stereoFilter.engine (0);
+    const auto& engine = probe (processor).stereoFilter().engine (0);
     const double oversampledRate = engine.oversampledRate();
     const double passEdge = antiAliasPassEdge (static_cast<float> (kHostRate));
     const double stopEdge = antiAliasStopEdge (static_cast<float> (kHostRate));
@@ -248,13 +249,13 @@ bool drawSpectrogram (const juce::File& file)
 
     TalvorineAudioProcessor processor;
     std::vector<FactoryPreset> presets;
-    if (const auto error = parseFactoryPresets (builtInFactoryPresetSource(), processor.parameters, presets);
+    if (const auto error = parseFactoryPresets (builtInFactoryPresetSource(), processor.valueTreeState(), presets);
         error.isNotEmpty())
     {
         std::cerr << "talvorine-pictures: " << error << "\n";
         return false;
     }
-    applyFactoryPreset (processor.parameters, *findFactoryPreset (presets, kSpectrogramPreset));
+    applyFactoryPreset (processor.valueTreeState(), *findFactoryPreset (presets, kSpectrogramPreset));
 
     // The demo loop's tempo, playing, for the synced preset.
     TestPlayHead playHead;

@@ -33,7 +33,7 @@ bool writeText (const juce::File& file, const juce::String& text)
 juce::MemoryBlock stateOf (const FactoryPreset& preset)
 {
     TalvorineAudioProcessor processor;
-    applyFactoryPreset (processor.parameters, preset);
+    applyFactoryPreset (processor.valueTreeState(), preset);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     return state;
@@ -54,7 +54,7 @@ int main (int argc, char** argv)
     std::vector<FactoryPreset> presets;
     {
         TalvorineAudioProcessor processor;
-        if (const auto error = parseFactoryPresets (source.loadFileAsString(), processor.parameters, presets);
+        if (const auto error = parseFactoryPresets (source.loadFileAsString(), processor.valueTreeState(), presets);
             error.isNotEmpty())
             return fail (source.getFullPathName() + ": " + error);
     }

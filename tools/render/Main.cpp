@@ -4,6 +4,7 @@
 #include "DemoLoop.h"
 #include "FactoryPresets.h"
 #include "RenderOptions.h"
+#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,7 +55,7 @@ void printInfo (TalvorineAudioProcessor& processor)
 // Checks a plain value against the parameter's range and grid; sets it.
 juce::String applyParameter (TalvorineAudioProcessor& processor, const juce::String& id, double plain)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.valueTreeState().getParameter (id);
     if (parameter == nullptr)
         return "unknown parameter '" + id + "' (see --info for the identifiers)";
 
@@ -165,7 +166,7 @@ int fail (const juce::String& message)
 // The compiled-in presets, checked against the processor's parameters.
 juce::String loadFactoryPresets (TalvorineAudioProcessor& processor, std::vector<FactoryPreset>& presets)
 {
-    const auto error = parseFactoryPresets (builtInFactoryPresetSource(), processor.parameters, presets);
+    const auto error = parseFactoryPresets (builtInFactoryPresetSource(), processor.valueTreeState(), presets);
     return error.isEmpty() ? juce::String() : "the built-in presets are damaged: " + error;
 }
 
@@ -188,7 +189,7 @@ juce::String applyPreset (TalvorineAudioProcessor& processor, const juce::String
     const auto* preset = findFactoryPreset (presets, name);
     if (preset == nullptr)
         return "unknown preset '" + name + "' (see --list-presets for the names)";
-    applyFactoryPreset (processor.parameters, *preset);
+    applyFactoryPreset (processor.valueTreeState(), *preset);
     return {};
 }
 
@@ -230,6 +231,7 @@ int render (const RenderOptions& options)
     playHead.playing = options.playing;
     playHead.beats = options.startBeats;
     processor.setPlayHead (&playHead);
+    probe (processor).stereoFilter().setAvxAllowed (! options.sse2);
     processor.prepareToPlay (source.sampleRate, options.blockSize);
 
     const bool showProgress = static_cast<double> (source.length) / source.sampleRate > kProgressThresholdSeconds;

@@ -49,6 +49,8 @@ juce::String parseRenderOptions (const juce::StringArray& arguments, RenderOptio
             options.playing = true;
         else if (argument == "--mono")
             options.mono = true;
+        else if (argument == "--sse2")
+            options.sse2 = true;
         else if (argument == "-o" || argument == "--output")
         {
             if ((error = needsValue (value)).isEmpty())

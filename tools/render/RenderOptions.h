@@ -22,6 +22,7 @@ struct RenderOptions
     bool playing = false;
     double startBeats = 0.0;
     bool mono = false;
+    bool sse2 = false;
     double demoSeconds = 8.0;
 };
 
@@ -44,6 +45,8 @@ Options:
       --play            the host transport is playing (synced patterns restart)
       --start BEATS     transport position at the start (default 0)
       --mono            process in mono (a stereo input is mixed down)
+      --sse2            run the filter's SSE2 form even where AVX is there
+                        (the output is the same to the bit)
       --seconds S       length of the built-in loop, 0.1 to 600 (default 8)
       --info            print the plug-in's identity, parameters and latency
       --list-presets    print the factory presets' names and what they do
