@@ -88,31 +88,8 @@ float largestMagnitude (const juce::AudioBuffer<float>& buffer)
     return largest;
 }
 
-class HarshHostTest : public testing::TestWithParam<FormatCase>
+class HarshHostTest : public HostedFormatTest
 {
-protected:
-    void SetUp() override
-    {
-        useTemporaryHome ("talvorine-harsh-host-home");
-        format = GetParam().makeFormat();
-        format->findAllTypesForFile (descriptions, GetParam().bundle);
-        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance>
-    createInstance (const std::vector<std::pair<const char*, float>>& settings = {})
-    {
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], 44100.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        if (instance != nullptr)
-            for (const auto& [name, value] : settings)
-                findParameter (*instance, name)->setValueNotifyingHost (value);
-        return instance;
-    }
-
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
 };
 } // namespace
 

@@ -22,25 +22,9 @@ namespace
     return ::testing::AssertionFailure() << "host shows '" << actual << "', expected '" << expected << "'";
 }
 
-class HostLoadingTest : public testing::TestWithParam<FormatCase>
+class HostLoadingTest : public HostedFormatTest
 {
 protected:
-    void SetUp() override
-    {
-        useTemporaryHome ("talvorine-host-home");
-        format = GetParam().makeFormat();
-        format->findAllTypesForFile (descriptions, GetParam().bundle);
-        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], 44100.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
     static void runOneBlock (juce::AudioPluginInstance& instance, int channels)
     {
         juce::AudioBuffer<float> buffer (channels, 512);
@@ -48,9 +32,6 @@ protected:
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
     }
-
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
 };
 } // namespace
 

@@ -2,11 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedParameters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 // A plug-in format and the built bundle that a test loads through it.
 struct FormatCase
@@ -31,3 +35,35 @@ inline auto builtFormats()
         FormatCase{ "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TALVORINE_VST3_BUNDLE, false },
         FormatCase{ "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TALVORINE_LV2_BUNDLE, true });
 }
+
+// Finds the built plug-in through the format under test, in a home folder of
+// the test suite's own, and makes instances of it.
+class HostedFormatTest : public testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        const juce::String suite (testing::UnitTest::GetInstance()->current_test_suite()->name());
+        useTemporaryHome (("talvorine-" + suite.replaceCharacter ('/', '-') + "-home").toRawUTF8());
+        format = GetParam().makeFormat();
+        format->findAllTypesForFile (descriptions, GetParam().bundle);
+        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found in " << GetParam().bundle;
+    }
+
+    // An instance at 44.1 kHz with the given parameters set by name to
+    // normalised values.
+    std::unique_ptr<juce::AudioPluginInstance>
+    createInstance (const std::vector<std::pair<const char*, float>>& settings = {})
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*descriptions[0], 44100.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            for (const auto& [name, value] : settings)
+                findParameter (*instance, name)->setValueNotifyingHost (value);
+        return instance;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
