@@ -48,6 +48,7 @@ class Recorder:
         self.outputs = [self.client.outports.register(f"signal_{c}") for c in (1, 2)]
         self.inputs = [self.client.inports.register(f"return_{c}") for c in (1, 2)]
         self.blocks = []
+        self.last_period = (False, 0)
         self.xruns = 0
         self.lock = threading.Lock()
         self.noise = numpy.random.default_rng(1).uniform(-0.5, 0.5, (2, RATE)).astype(numpy.float32)
@@ -65,8 +66,12 @@ class Recorder:
             start = frame % (RATE - frames)
             port.get_array()[:] = self.noise[c, start:start + frames] if rolling else 0.0
         returned = numpy.stack([port.get_array().copy() for port in self.inputs])
+        # Our signal goes to jalv and comes back: a loop in JACK's graph,
+        # which JACK closes one period late, so what returns now is what jalv
+        # made of the last period's signal.
         with self.lock:
-            self.blocks.append((rolling, frame, returned))
+            self.blocks.append((*self.last_period, returned))
+        self.last_period = (rolling, frame)
 
     def take(self):
         """The blocks recorded since the last call, and whether an xrun
