@@ -65,27 +65,22 @@ message(STATUS "Building with JUCE ${TALVORINE_JUCE_VERSION} (${TALVORINE_JUCE_F
 
 # Our fixes to JUCE (tools/juce-patches) are in the tree fetch-juce.sh makes;
 # a JUCE from elsewhere may lack them, and its users should know what that
-# costs them. A patch counts as present when it would apply in reverse.
-find_program(TALVORINE_PATCH patch)
-file(STRINGS "${PROJECT_SOURCE_DIR}/tools/juce-patches/series" _talvorine_juce_patches REGEX "^[^#]")
-foreach(_patch IN LISTS _talvorine_juce_patches)
-    set(_patch_file "${PROJECT_SOURCE_DIR}/tools/juce-patches/${_patch}")
-    set(_patch_present 1)
-    if(TALVORINE_PATCH)
-        execute_process(
-            COMMAND "${TALVORINE_PATCH}" -d "${TALVORINE_JUCE_SOURCE_DIR}" -p1 -R --dry-run --batch --force --quiet
-            INPUT_FILE "${_patch_file}"
-            RESULT_VARIABLE _patch_present
-            OUTPUT_QUIET ERROR_QUIET)
+# costs them.
+execute_process(
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/apply-juce-patches.sh" --missing "${TALVORINE_JUCE_SOURCE_DIR}"
+    OUTPUT_VARIABLE _talvorine_missing_patches
+    ERROR_QUIET)
+string(REPLACE "\n" ";" _talvorine_missing_patches "${_talvorine_missing_patches}")
+foreach(_patch IN LISTS _talvorine_missing_patches)
+    if(NOT _patch)
+        continue()
     endif()
-    if(NOT _patch_present EQUAL 0)
-        # The patch's own description, the text above its first diff.
-        file(READ "${_patch_file}" _patch_note)
-        string(FIND "${_patch_note}" "\ndiff " _patch_body)
-        string(SUBSTRING "${_patch_note}" 0 ${_patch_body} _patch_note)
-        string(REPLACE "\n" " " _patch_note "${_patch_note}")
-        message(WARNING "This JUCE lacks ${_patch} (apply it with patch -p1 in ${TALVORINE_JUCE_SOURCE_DIR}): ${_patch_note}")
-    endif()
+    # The patch's own description, the text above its first diff.
+    file(READ "${PROJECT_SOURCE_DIR}/tools/juce-patches/${_patch}" _patch_note)
+    string(FIND "${_patch_note}" "\ndiff " _patch_body)
+    string(SUBSTRING "${_patch_note}" 0 ${_patch_body} _patch_note)
+    string(REPLACE "\n" " " _patch_note "${_patch_note}")
+    message(WARNING "This JUCE lacks ${_patch} (apply it with patch -p1 in ${TALVORINE_JUCE_SOURCE_DIR}): ${_patch_note}")
 endforeach()
 
 add_subdirectory("${TALVORINE_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)

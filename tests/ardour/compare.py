@@ -1,7 +1,6 @@
 """Checks what Ardour made of the plug-in (session.lua's log and exports)
 against the plug-in's own renderer.
 
-  compare.py signal OUT.wav SECONDS          writes the test signal
   compare.py check RENDER PRESETS_JSON DIR   checks DIR/{lv2,vst3}
 """
 
@@ -156,9 +155,6 @@ def check(render_bin, presets_json, folder):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "signal":
-        write_signal(sys.argv[2], int(float(sys.argv[3]) * RATE))
-        return 0
     if len(sys.argv) == 5 and sys.argv[1] == "check":
         return 1 if check(*sys.argv[2:]) else 0
     print(__doc__, file=sys.stderr)
