@@ -6,10 +6,11 @@
 //   talvorine-bench [--seconds S] [--repeat N] [--sse2] [--list | --only KEY]
 //
 // Each run processes one second of audio to settle its glides, then measures
-// S seconds (default 20). --repeat goes through all runs N times (default 1)
-// and keeps each run's fastest pass, so that a moment of load on a shared
-// machine drops out. Every run of the plug-in shows its cycles as a ratio to
-// the JUCE chain's at the same rate, channels and block size. --sse2 keeps
+// S seconds (default 20); --repeat measures N fresh instances in turn
+// (default 1) and adds them up. The runs of one rate, channel count and block
+// size take turns slice by slice, so that a change of clock speed on a shared
+// machine falls on all of them alike. Every run of the plug-in shows its
+// cycles as a ratio to the JUCE chain's in the same turns. --sse2 keeps
 // the filter on its SSE2 form on AVX machines. --only makes a single run, for
 // counting its instructions under callgrind (bench/count-instructions.sh),
 // which toggles collection on processMeasured.
@@ -22,8 +23,10 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #if defined(__linux__)
@@ -112,24 +115,29 @@ struct Figures
     double realTimeFactor, cyclesPerFrame, instructionsPerFrame;
 };
 
-using BlockProcess = std::function<void (juce::AudioBuffer<float>&)>;
-
-void processBlocks (juce::AudioBuffer<float>& audio, int blockSize, const BlockProcess& process)
+// One contender: the processor at some settings, or the JUCE chain.
+class Contender
 {
-    const int total = audio.getNumSamples();
-    for (int start = 0; start < total; start += blockSize)
+public:
+    virtual ~Contender() = default;
+    virtual void process (juce::AudioBuffer<float>& block) = 0;
+};
+
+void processBlocks (juce::AudioBuffer<float>& audio, int start, int numFrames, int blockSize, Contender& contender)
+{
+    for (int offset = start; offset < start + numFrames; offset += blockSize)
     {
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                        std::min (blockSize, total - start));
-        process (block);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), offset,
+                                        std::min (blockSize, start + numFrames - offset));
+        contender.process (block);
     }
 }
 
 // The measured part alone, kept out of line so that callgrind can count it.
-__attribute__ ((noinline)) void processMeasured (juce::AudioBuffer<float>& audio, int blockSize,
-                                                 const BlockProcess& process)
+__attribute__ ((noinline)) void processMeasured (juce::AudioBuffer<float>& audio, int start, int numFrames,
+                                                 int blockSize, Contender& contender)
 {
-    processBlocks (audio, blockSize, process);
+    processBlocks (audio, start, numFrames, blockSize, contender);
 }
 
 juce::AudioBuffer<float> noise (int channels, int numSamples)
@@ -142,28 +150,6 @@ juce::AudioBuffer<float> noise (int channels, int numSamples)
     return buffer;
 }
 
-// Settles on a second of the input, then measures the whole input.
-Figures measure (const Setup& setup, juce::AudioBuffer<float> input, const BlockProcess& process)
-{
-    auto warmUp = input;
-    warmUp.setSize (setup.channels, static_cast<int> (kWarmUpSeconds * setup.rate), true);
-    processBlocks (warmUp, setup.blockSize, process);
-
-    const InstructionCounter counter;
-    const int frames = input.getNumSamples();
-    if (counter.available())
-        counter.start();
-    const double startSeconds = threadSeconds();
-    const auto startCycles = timeStampCounter();
-
-    processMeasured (input, setup.blockSize, process);
-
-    const auto cycles = static_cast<double> (timeStampCounter() - startCycles);
-    const double seconds = threadSeconds() - startSeconds;
-    const auto instructions = counter.available() ? static_cast<double> (counter.stop()) : -1.0;
-    return { frames / setup.rate / seconds, cycles / frames, instructions < 0.0 ? -1.0 : instructions / frames };
-}
-
 enum class Setting
 {
     standard,
@@ -171,31 +157,36 @@ enum class Setting
     silentBusy
 };
 
-Figures runProcessor (const Setup& setup, const juce::AudioBuffer<float>& source, Setting setting, bool useAvx)
+class ProcessorContender : public Contender
 {
-    TalvorineAudioProcessor processor;
-    if (setting != Setting::standard)
+public:
+    ProcessorContender (const Setup& setup, Setting setting, bool useAvx)
     {
-        // The pattern sweeps a resonant 24 dB/oct low-pass.
-        setPlain (processor, ParameterIds::mainResonance, 1.0f);
-        setPlain (processor, ParameterIds::toneSlope, 3.0f);
-        setPlain (processor, ParameterIds::toneColor, 0.0f);
-        setPlain (processor, ParameterIds::modPtn, 1.0f);
+        if (setting != Setting::standard)
+        {
+            // The pattern sweeps a resonant 24 dB/oct low-pass.
+            setPlain (processor, ParameterIds::mainResonance, 1.0f);
+            setPlain (processor, ParameterIds::toneSlope, 3.0f);
+            setPlain (processor, ParameterIds::toneColor, 0.0f);
+            setPlain (processor, ParameterIds::modPtn, 1.0f);
+        }
+        processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
+        probe (processor).stereoFilter().setAvxAllowed (useAvx);
+        processor.prepareToPlay (setup.rate, setup.blockSize);
     }
-    processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
-    probe (processor).stereoFilter().setAvxAllowed (useAvx);
-    processor.prepareToPlay (setup.rate, setup.blockSize);
-    auto input = source;
-    if (setting == Setting::silentBusy)
-        input.clear();
+
+    void process (juce::AudioBuffer<float>& block) override { processor.processBlock (block, midi); }
+
+private:
+    TalvorineAudioProcessor processor;
     juce::MidiBuffer midi;
-    return measure (setup, input, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
-}
+};
 
 // JUCE's ladder at twice the rate, its cutoff swept by a sawtooth at the
 // default pattern's step rate, once per block.
-struct ReferenceChain
+class ReferenceChain : public Contender
 {
+public:
     explicit ReferenceChain (const Setup& s) :
         setup (s),
         oversampling (static_cast<size_t> (s.channels), 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
@@ -207,7 +198,7 @@ struct ReferenceChain
         ladder.setResonance (1.0f);
     }
 
-    void process (juce::AudioBuffer<float>& block)
+    void process (juce::AudioBuffer<float>& block) override
     {
         phase += 6.581 * block.getNumSamples() / setup.rate;
         const auto sweep = static_cast<float> (1.0 - (phase - std::floor (phase)));
@@ -218,47 +209,115 @@ struct ReferenceChain
         oversampling.processSamplesDown (audio);
     }
 
+private:
     Setup setup;
     juce::dsp::Oversampling<float> oversampling;
     juce::dsp::LadderFilter<float> ladder;
     double phase = 0.0;
 };
 
-Figures runReference (const Setup& setup, const juce::AudioBuffer<float>& source)
-{
-    ReferenceChain chain (setup);
-    return measure (setup, source, [&] (juce::AudioBuffer<float>& block) { chain.process (block); });
-}
-
-struct Run
+struct Entry
 {
     juce::String key;
-    Setup setup;
-    std::function<Figures (const juce::AudioBuffer<float>&)> run;
+    std::function<std::unique_ptr<Contender>()> make;
+    bool silent = false;
 };
 
-std::vector<Run> allRuns (bool useAvx)
+// The contenders of one rate, channel count and block size, measured
+// together.
+struct Group
 {
-    std::vector<Run> runs;
-    const auto add = [&] (const juce::String& name, const Setup& s, auto run)
-    {
-        const auto key = name + "-" + juce::String (static_cast<int> (s.rate)) + "-" +
-                         (s.channels == 2 ? "stereo" : "mono") + "-" + juce::String (s.blockSize);
-        runs.push_back ({ key, s, run });
-    };
+    Setup setup;
+    std::vector<Entry> entries;
+};
 
+// Processes the input in slices, each contender in turn on its own copy, so
+// that a change of clock speed or of load on a shared machine falls on all
+// of them alike; the ratio of their cycles is what the run is for. Each
+// contender first settles on a second of the input.
+std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>& input, int repeat)
+{
+    const auto& setup = group.setup;
+    const int frames = input.getNumSamples();
+    // A block each, as a host runs several plug-ins: the contenders' state fits the
+    // second-level cache together.
+    const int sliceFrames = setup.blockSize;
+    const InstructionCounter counter;
+
+    struct Totals
+    {
+        double cycles = 0.0, seconds = 0.0, instructions = 0.0;
+    };
+    std::vector<Totals> totals (group.entries.size());
+    for (int pass = 0; pass < repeat; ++pass)
+    {
+        std::vector<std::unique_ptr<Contender>> contenders;
+        std::vector<juce::AudioBuffer<float>> audio;
+        for (const auto& entry : group.entries)
+        {
+            contenders.push_back (entry.make());
+            audio.push_back (input);
+            if (entry.silent)
+                audio.back().clear();
+            auto warmUp = audio.back();
+            warmUp.setSize (setup.channels, static_cast<int> (kWarmUpSeconds * setup.rate), true);
+            processBlocks (warmUp, 0, warmUp.getNumSamples(), setup.blockSize, *contenders.back());
+        }
+
+        for (int start = 0, slice = 0; start < frames; start += sliceFrames, ++slice)
+        {
+            const int length = std::min (sliceFrames, frames - start);
+            for (size_t turn = 0; turn < contenders.size(); ++turn)
+            {
+                // Each slice starts with another contender.
+                const size_t c = (turn + static_cast<size_t> (slice)) % contenders.size();
+                if (counter.available())
+                    counter.start();
+                const double startSeconds = threadSeconds();
+                const auto startCycles = timeStampCounter();
+                processMeasured (audio[c], start, length, setup.blockSize, *contenders[c]);
+                totals[c].cycles += static_cast<double> (timeStampCounter() - startCycles);
+                totals[c].seconds += threadSeconds() - startSeconds;
+                if (counter.available())
+                    totals[c].instructions += static_cast<double> (counter.stop());
+            }
+        }
+    }
+
+    std::vector<Figures> figures;
+    const double measuredFrames = static_cast<double> (frames) * repeat;
+    for (const auto& t : totals)
+        figures.push_back ({ measuredFrames / setup.rate / t.seconds, t.cycles / measuredFrames,
+                             counter.available() ? t.instructions / measuredFrames : -1.0 });
+    return figures;
+}
+
+juce::String keyOf (const juce::String& name, const Setup& s)
+{
+    return name + "-" + juce::String (static_cast<int> (s.rate)) + "-" + (s.channels == 2 ? "stereo" : "mono") + "-" +
+           juce::String (s.blockSize);
+}
+
+std::vector<Group> allGroups (bool useAvx)
+{
+    std::vector<Group> groups;
     for (const double rate : { 44100.0, 96000.0 })
         for (const int channels : { 2, 1 })
             for (const int blockSize : { 512, 64 })
             {
                 const Setup s{ rate, channels, blockSize };
-                add ("default", s, [=] (const auto& in) { return runProcessor (s, in, Setting::standard, useAvx); });
-                add ("busy", s, [=] (const auto& in) { return runProcessor (s, in, Setting::busy, useAvx); });
-                add ("reference", s, [=] (const auto& in) { return runReference (s, in); });
+                const auto processor = [=] (Setting setting)
+                { return [=] { return std::unique_ptr<Contender> (new ProcessorContender (s, setting, useAvx)); }; };
+                Group group{ s,
+                             { { keyOf ("default", s), processor (Setting::standard) },
+                               { keyOf ("busy", s), processor (Setting::busy) },
+                               { keyOf ("reference", s),
+                                 [=] { return std::unique_ptr<Contender> (new ReferenceChain (s)); } } } };
+                if (keyOf ("", s) == "-44100-stereo-512")
+                    group.entries.push_back ({ keyOf ("silent-busy", s), processor (Setting::silentBusy), true });
+                groups.push_back (group);
             }
-    const Setup s{ 44100.0, 2, 512 };
-    add ("silent-busy", s, [=] (const auto& in) { return runProcessor (s, in, Setting::silentBusy, useAvx); });
-    return runs;
+    return groups;
 }
 
 const Figures* find (const std::vector<std::pair<juce::String, Figures>>& results, const juce::String& key)
@@ -296,35 +355,37 @@ int main (int argc, char** argv)
         }
     }
 
-    const auto runs = allRuns (useAvx);
+    auto groups = allGroups (useAvx);
     if (list)
     {
-        for (const auto& r : runs)
-            std::printf ("%s %d\n", r.key.toRawUTF8(), static_cast<int> (seconds * r.setup.rate));
+        for (const auto& group : groups)
+            for (const auto& entry : group.entries)
+                std::printf ("%s %d\n", entry.key.toRawUTF8(), static_cast<int> (seconds * group.setup.rate));
         return 0;
     }
+    if (only.isNotEmpty())
+        for (auto& group : groups)
+            group.entries.erase (std::remove_if (group.entries.begin(), group.entries.end(),
+                                                 [&] (const Entry& entry) { return entry.key != only; }),
+                                 group.entries.end());
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const bool avx = useAvx && StereoFilter::avxAvailable();
-    std::printf ("%.0f s of noise per run after %.0f s of settling, fastest of %d; filter in %s form; cycles are "
-                 "time-stamp counter ticks; a frame is one sample of every channel\n",
+    std::printf ("%.0f s of noise per run after %.0f s of settling, %d pass(es); the runs of one rate, channel "
+                 "count and block size take turns slice by slice; filter in %s form; cycles are time-stamp counter "
+                 "ticks; a frame is one sample of every channel\n",
                  seconds, kWarmUpSeconds, repeat, avx ? "AVX" : "SSE2");
 
     std::vector<std::pair<juce::String, Figures>> results;
-    for (int pass = 0; pass < repeat; ++pass)
-        for (const auto& r : runs)
-        {
-            if (only.isNotEmpty() && only != r.key)
-                continue;
-            const auto input = noise (r.setup.channels, static_cast<int> (seconds * r.setup.rate));
-            const auto figures = r.run (input);
-            if (pass == 0)
-                results.emplace_back (r.key, figures);
-            else
-                for (auto& [key, fastest] : results)
-                    if (key == r.key && figures.cyclesPerFrame < fastest.cyclesPerFrame)
-                        fastest = figures;
-        }
+    for (const auto& group : groups)
+    {
+        if (group.entries.empty())
+            continue;
+        const auto input = noise (group.setup.channels, static_cast<int> (seconds * group.setup.rate));
+        const auto figures = measure (group, input, repeat);
+        for (size_t e = 0; e < group.entries.size(); ++e)
+            results.emplace_back (group.entries[e].key, figures[e]);
+    }
 
     std::printf ("%-34s %14s %16s %12s %20s\n", "run", "x real time", "cycles/frame", "vs JUCE", "instructions/frame");
     for (const auto& [key, figures] : results)

@@ -36,28 +36,21 @@ template <typename Floats> Floats generalTanh (Floats x) noexcept
     return twoH - twoH * h2 / (c (1.0f) + h2);
 }
 
-// tanh x as the sum linear + rest, within the same bound as generalTanh once
-// added. Where every lane is below 1 in magnitude, as the ladder's arguments
-// mostly are, linear is x itself and rest = x t S(t) / R(t) needs a single
-// division; a caller whose next step is linear starts on x while the
-// division runs. Elsewhere linear is 0 and rest is generalTanh (x).
-// Coefficients from tools/fit-tanh.py.
-template <typename Floats> struct TanhParts
-{
-    Floats linear, rest;
-};
-
-template <typename Floats> TanhParts<Floats> splitTanh (Floats x) noexcept
+// The same within the same bound, faster where every lane is below 1 in
+// magnitude, as the ladder's arguments mostly are: there tanh x = x + x t
+// S(t) / R(t) needs one division instead of two in sequence. Coefficients
+// from tools/fit-tanh.py.
+template <typename Floats> Floats fastTanh (Floats x) noexcept
 {
     const auto c = [] (float value) { return Floats::splat (value); };
     if (! allBelow (abs (x), c (1.0f)))
-        return { c (0.0f), generalTanh (x) };
+        return generalTanh (x);
     constexpr float s0 = -0.333333313f, s1 = -0.0146861374f;
     constexpr float r1 = 0.44405821f, r2 = 0.0157191865f;
     const Floats t = x * x;
     const Floats s = c (s1) * t + c (s0);
     const Floats r = (c (r2) * t) * t + (c (r1) * t + c (1.0f));
-    return { x, x * t * s / r };
+    return x + x * t * s / r;
 }
 } // namespace TALVORINE_SIMD_FORM
 } // namespace vashel::simd

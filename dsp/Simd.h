@@ -166,35 +166,6 @@ inline Float4 narrowTwice (Double2 a) noexcept
     return { _mm_movelh_ps (low, low) };
 }
 
-// Lane m in every lane.
-template <int m> Float4 broadcast (Float4 a) noexcept
-{
-    return { _mm_shuffle_ps (a.v, a.v, m * 0x55) };
-}
-// Lanes 2 and 3 of a and of b, in that order.
-inline Float4 highHalves (Float4 a, Float4 b) noexcept
-{
-    return { _mm_movehl_ps (b.v, a.v) };
-}
-// Lanes 0 and 2, and 1 and 3, each pair twice.
-inline Float4 evenLanes (Float4 a) noexcept
-{
-    return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 0, 2, 0)) };
-}
-inline Float4 oddLanes (Float4 a) noexcept
-{
-    return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (3, 1, 3, 1)) };
-}
-// Lane 0, or lane 1, of a and of b, in that order.
-inline Double2 lowLanes (Double2 a, Double2 b) noexcept
-{
-    return { _mm_unpacklo_pd (a.v, b.v) };
-}
-inline Double2 highLanes (Double2 a, Double2 b) noexcept
-{
-    return { _mm_unpackhi_pd (a.v, b.v) };
-}
-
 #else
 
 struct Float4
@@ -331,31 +302,6 @@ inline Float4 narrowTwice (Double2 a) noexcept
     return { { l, r, l, r } };
 }
 
-template <int m> Float4 broadcast (Float4 a) noexcept
-{
-    return Float4::splat (a.v[m]);
-}
-inline Float4 highHalves (Float4 a, Float4 b) noexcept
-{
-    return { { a.v[2], a.v[3], b.v[2], b.v[3] } };
-}
-inline Float4 evenLanes (Float4 a) noexcept
-{
-    return { { a.v[0], a.v[2], a.v[0], a.v[2] } };
-}
-inline Float4 oddLanes (Float4 a) noexcept
-{
-    return { { a.v[1], a.v[3], a.v[1], a.v[3] } };
-}
-inline Double2 lowLanes (Double2 a, Double2 b) noexcept
-{
-    return { { a.v[0], b.v[0] } };
-}
-inline Double2 highLanes (Double2 a, Double2 b) noexcept
-{
-    return { { a.v[1], b.v[1] } };
-}
-
 #endif
 
 // Two Double2 side by side: the portable form of Double4 (dsp/SimdAvx.h),
@@ -397,7 +343,6 @@ struct FloatPair
 
     static FloatPair splat (float value) noexcept { return { Float4::splat (value), Float4::splat (value) }; }
     static FloatPair join (Float4 a, Float4 b) noexcept { return { a, b }; }
-    static FloatPair load (const float* values) noexcept { return { Float4::load (values), Float4::load (values + 4) }; }
 };
 
 template <typename Operation> FloatPair eachHalf (FloatPair a, FloatPair b, Operation operation) noexcept
@@ -453,11 +398,6 @@ inline FloatPair bothLow (FloatPair a) noexcept
 inline FloatPair bothHigh (FloatPair a) noexcept
 {
     return { a.high, a.high };
-}
-// broadcast in each half.
-template <int m> FloatPair broadcast (FloatPair a) noexcept
-{
-    return { broadcast<m> (a.low), broadcast<m> (a.high) };
 }
 // lowHalfTwice and highHalfTwice in each half.
 inline FloatPair lowHalfTwice (FloatPair a) noexcept

@@ -59,7 +59,6 @@ struct Float8
     {
         return { _mm256_insertf128_ps (_mm256_castps128_ps256 (low.v), high.v, 1) };
     }
-    static Float8 load (const float* values) noexcept { return { _mm256_loadu_ps (values) }; }
 };
 
 inline Float8 operator+ (Float8 a, Float8 b) noexcept
@@ -111,10 +110,6 @@ inline Float8 bothLow (Float8 a) noexcept
 inline Float8 bothHigh (Float8 a) noexcept
 {
     return { _mm256_permute2f128_ps (a.v, a.v, 0x11) };
-}
-template <int m> Float8 broadcast (Float8 a) noexcept
-{
-    return { _mm256_permute_ps (a.v, m * 0x55) };
 }
 inline Float8 lowHalfTwice (Float8 a) noexcept
 {

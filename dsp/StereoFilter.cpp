@@ -1,30 +1,22 @@
 #include "dsp/StereoFilter.h"
 
-#include "dsp/FilterKernel.h"
+#include "dsp/StereoKernel.h"
 
 #if TALVORINE_AVX_KERNEL
-#include "dsp/FilterKernelAvx.h"
+#include "dsp/StereoKernelAvx.h"
 #endif
 
 namespace
 {
 using vashel::simd::Double2;
-// The SSE2 forms, or the portable ones where Simd.h has no SSE2.
-using PairKernel =
-    vashel::simd::FilterKernel<vashel::simd::StereoLanes<vashel::simd::DoublePair, vashel::simd::FloatPair>>;
-using SingleKernel = vashel::simd::FilterKernel<vashel::simd::MonoLanes>;
+// The SSE2 form, or the portable one where Simd.h has no SSE2.
+using PairKernel = vashel::simd::StereoKernel<vashel::simd::DoublePair, vashel::simd::FloatPair>;
 
 void processStereoKernel (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
                           const float* leftCutoffs, const float* rightCutoffs, int numSamples, double* buffer) noexcept
 {
-    PairKernel::process ({ &left, &right }, { leftSamples, rightSamples }, { leftCutoffs, rightCutoffs }, numSamples,
+    PairKernel::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
                          reinterpret_cast<Double2*> (buffer));
-}
-
-void processMonoKernel (FilterState& state, float* samples, const float* cutoffs, int numSamples,
-                        double* buffer) noexcept
-{
-    SingleKernel::process ({ &state }, { samples }, { cutoffs }, numSamples, reinterpret_cast<Double2*> (buffer));
 }
 } // namespace
 
@@ -43,7 +35,6 @@ StereoFilter::StereoFilter()
     // processes before preparing stays inside the buffers.
     chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
     kernel = processStereoKernel;
-    monoKernel = processMonoKernel;
 }
 
 void StereoFilter::prepare (float rate)
@@ -52,12 +43,9 @@ void StereoFilter::prepare (float rate)
         engine.prepare (rate);
     chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
 #if TALVORINE_AVX_KERNEL
-    const bool avx = avxAllowed && avxAvailable();
-    kernel = avx ? processStereoKernelAvx : processStereoKernel;
-    monoKernel = avx ? processMonoKernelAvx : processMonoKernel;
+    kernel = avxAllowed && avxAvailable() ? processStereoKernelAvx : processStereoKernel;
 #else
     kernel = processStereoKernel;
-    monoKernel = processMonoKernel;
 #endif
 }
 
@@ -106,17 +94,4 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     right.advanceSmoothers (numSamples);
     kernel (left.state, right.state, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
             reinterpret_cast<double*> (chunkBuffer.data()));
-}
-
-void StereoFilter::processMono (float* samples, const float* cutoffs, int numSamples) noexcept
-{
-    auto& left = engines[0];
-    if (! SingleKernel::fits (left.state) ||
-        chunkBuffer.size() < static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor())
-    {
-        left.process (samples, samples, cutoffs, numSamples);
-        return;
-    }
-    left.advanceSmoothers (numSamples);
-    monoKernel (left.state, samples, cutoffs, numSamples, reinterpret_cast<double*> (chunkBuffer.data()));
 }

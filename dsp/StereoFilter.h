@@ -7,17 +7,16 @@
 #include <cstddef>
 #include <vector>
 
-// The left and the right filter engine, run side by side in the lanes of
-// one register, or the left alone for a mono bus. The result equals
-// FilterEngine::process on each engine but for the vector tanh's rounding.
-// On x86 machines with AVX the same arithmetic runs in AVX encoding.
+// The left and the right filter engine, run side by side, one channel per
+// register lane. The result equals FilterEngine::process on each engine but
+// for the vector tanh's rounding. On x86 machines with AVX the same
+// arithmetic runs in AVX encoding.
 class StereoFilter
 {
 public:
-    // Builds of the stereo and the mono kernel; buffer as processStereoKernelAvx's.
+    // A build of the stereo kernel; buffer as processStereoKernelAvx's.
     using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int,
                              double*) noexcept;
-    using MonoKernel = void (*) (FilterState&, float*, const float*, int, double*) noexcept;
 
     // Ready for engines in their construction state.
     StereoFilter();
@@ -39,9 +38,6 @@ public:
     // Filters both channels in place; numSamples is at most kChunkCapacity.
     void process (float* leftSamples, float* rightSamples, const float* leftCutoffs, const float* rightCutoffs,
                   int numSamples) noexcept;
-    // Filters the left channel alone, for a mono bus; the right engine stays
-    // as it is.
-    void processMono (float* samples, const float* cutoffs, int numSamples) noexcept;
     void reset() noexcept;
     void recoverNonFiniteState() noexcept;
 
@@ -56,7 +52,6 @@ private:
     std::array<FilterEngine, 2> engines;
     bool avxAllowed = true;
     Kernel kernel = nullptr;
-    MonoKernel monoKernel = nullptr;
     // Each sub-sample's left and right side by side.
     std::vector<vashel::simd::Double2> chunkBuffer;
 };

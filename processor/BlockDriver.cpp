@@ -271,11 +271,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
     sumLanes (s, s.inputLevel.data(), n);
 
-    // A mono bus hears the left lane alone.
-    if (channels == 1)
-        stereoFilter.processMono (lane0.data(), s.cutoff1.data(), n);
-    else
-        stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
+    stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
 
     dcBlocker.process (lane0.data(), lane1.data(), n);
 

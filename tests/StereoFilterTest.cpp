@@ -15,18 +15,12 @@
 
 namespace
 {
+using vashel::simd::fastTanh;
 using vashel::simd::Float4;
-using vashel::simd::splitTanh;
-
-Float4 tanhOf (Float4 x)
-{
-    const auto parts = splitTanh (x);
-    return parts.linear + parts.rest;
-}
 
 float tanhOf (float x)
 {
-    return tanhOf (Float4::splat (x)).lane (0);
+    return fastTanh (Float4::splat (x)).lane (0);
 }
 
 // Distance in representable floats; both values have the same sign here.
@@ -77,7 +71,7 @@ TEST (FastTanhTest, MixedLanesKeepTheirBounds)
     };
     for (const auto& lanes : cases)
     {
-        const auto y = tanhOf (Float4::set (lanes[0], lanes[1], lanes[2], lanes[3]));
+        const auto y = fastTanh (Float4::set (lanes[0], lanes[1], lanes[2], lanes[3]));
         for (int lane = 0; lane < 4; ++lane)
         {
             const float x = lanes[static_cast<size_t> (lane)];

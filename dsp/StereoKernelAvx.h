@@ -2,13 +2,10 @@
 
 #include "dsp/FilterState.h"
 
-// The filter kernel built for AVX, in dsp/FilterKernelAvx.cpp, the one source
+// The stereo kernel built for AVX, in dsp/StereoKernelAvx.cpp, the one source
 // file compiled with AVX. Call it only where StereoFilter::avxAvailable().
 // buffer holds each sub-sample's left and right side by side, 16-byte
 // aligned, numSamples * ladderFactor of them.
 void processStereoKernelAvx (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
                              const float* leftCutoffs, const float* rightCutoffs, int numSamples,
                              double* buffer) noexcept;
-// The same for one channel, whose sub-samples take lane 0 of the buffer.
-void processMonoKernelAvx (FilterState& state, float* samples, const float* cutoffs, int numSamples,
-                           double* buffer) noexcept;

@@ -1,0 +1,419 @@
+#pragma once
+
+// The stereo filter's signal path for one chunk: left and right in the lanes
+// of one register, and one loop over the oversampled chunk that runs, for
+// each sub-sample t, the ladder on t - 1 and both anti-alias filters side by
+// side, the interpolation filter on t and the decimation filter on t - 2.
+// The ladder's feedback makes each of its sub-samples wait for the one
+// before, while the filters wait only for their own states, so their
+// arithmetic fills that time.
+//
+// The ladder solves the same four zero-delay stages as the reference
+// (dsp/LadderKernel.h), rearranged so that its feedback loop is short: the
+// reciprocals of (1 + g) and of the feedback's determinant are taken once per
+// input sample, and each stage output is y = c + d * u1, where c comes from
+// the old states and d once per input sample, so that all four follow the
+// ladder input u1 in one step. The result differs from the reference by
+// rounding and by fastTanh alone.
+//
+// StereoFilter.cpp builds it for SSE2 and dsp/StereoKernelAvx.cpp for AVX;
+// Simd.h puts each build in its own namespace.
+
+#include "dsp/FastTanh.h"
+#include "dsp/FilterChunk.h"
+#include "dsp/FilterState.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <type_traits>
+
+namespace vashel::simd
+{
+inline namespace TALVORINE_SIMD_FORM
+{
+// Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4.
+struct StereoLanes
+{
+    template <typename PerChannel> static Float4 real (PerChannel value) noexcept
+    {
+        const float left = value (0), right = value (1);
+        return Float4::set (left, right, left, right);
+    }
+};
+
+// The ladder's feedback and response weights for each input sample of a
+// chunk, left and right in their lanes.
+struct LadderControls
+{
+    using States = std::array<FilterState*, 2>;
+    using Ramps = std::array<const float*, 2>;
+
+    // Read from the ramps while any glide runs.
+    struct Gliding
+    {
+        static constexpr bool glides = true;
+
+        Float4 feedback (std::size_t i) const noexcept { return read (feedbackRamps, i); }
+        Float4 weight (std::size_t n, std::size_t i) const noexcept { return read (weightRamps[n], i); }
+        static Float4 read (const Ramps& ramps, std::size_t i) noexcept
+        {
+            return StereoLanes::real ([&] (std::size_t c) { return ramps[c][i]; });
+        }
+
+        Ramps feedbackRamps;
+        std::array<Ramps, kNumResponseWeights> weightRamps;
+    };
+
+    // Constants that the compiler keeps out of the loop.
+    struct Steady
+    {
+        static constexpr bool glides = false;
+
+        Float4 feedback (std::size_t) const noexcept { return k; }
+        Float4 weight (std::size_t n, std::size_t) const noexcept { return w[n]; }
+
+        Float4 k;
+        std::array<Float4, kNumResponseWeights> w;
+    };
+
+    // Calls run (controls) with Gliding or Steady controls.
+    template <typename Run> static void select (const States& states, Run run) noexcept
+    {
+        bool gliding = false;
+        Gliding ramps{};
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const auto& state = *states[c];
+            gliding = gliding || ! state.feedback.isSteady();
+            ramps.feedbackRamps[c] = state.feedback.ramp().data();
+            for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            {
+                gliding = gliding || ! state.weights[w].isSteady();
+                ramps.weightRamps[w][c] = state.weights[w].ramp().data();
+            }
+        }
+
+        if (gliding)
+        {
+            run (ramps);
+            return;
+        }
+        // Steady ramps hold one value throughout.
+        Steady steady{ ramps.feedback (0), {} };
+        for (std::size_t w = 0; w < kNumResponseWeights; ++w)
+            steady.w[w] = ramps.weight (w, 0);
+        run (steady);
+    }
+};
+
+// Pair holds the interpolation filter's left and right in its first half and
+// the decimation filter's in its second, and Stages the ladder's four stages
+// of both channels: Double4 and Float8 with AVX, else DoublePair and
+// FloatPair.
+template <typename Pair, typename Stages> class StereoKernel
+{
+public:
+    using States = std::array<FilterState*, 2>;
+    using Real = Float4;
+
+    // Whether a channel's anti-alias filters fit the kernel: the elliptic
+    // designs have one section at 88.2 kHz and above, six or seven below.
+    static bool fits (const FilterState& state) noexcept
+    {
+        const std::size_t sections = state.interpolator.sections.size();
+        return (sections == 1 || sections == 6 || sections == 7) && sections == state.decimator.sections.size();
+    }
+
+    // Filters numSamples samples of both channels in place after the
+    // smoothers have produced their ramps. Both channels share one rate and
+    // fit; buffer holds numSamples * ladderFactor values.
+    static void process (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
+                         const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
+    {
+        if (numSamples < 1)
+            return;
+        const States states{ &left, &right };
+        const auto n = static_cast<std::size_t> (numSamples);
+        const std::size_t factor = left.ladderFactor;
+
+        const Real gain = Real::splat (static_cast<float> (factor));
+        stuffZeros (buffer, n, factor,
+                    [&] (std::size_t i)
+                    { return widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f)); });
+
+        const auto filter = [&] (auto sections)
+        {
+            AntiAliasFilters<decltype (sections)::value> filters (states);
+            LadderControls::select (
+                states,
+                [&] (const auto& controls)
+                {
+                    Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls);
+                    run (filters, ladder, buffer, n * factor);
+                    ladder.storeStates (states);
+                });
+            filters.storeStates (states);
+        };
+        // The cascade's loops run a count known when compiling.
+        switch (left.interpolator.sections.size())
+        {
+        case 1:
+            filter (std::integral_constant<std::size_t, 1>{});
+            break;
+        case 6:
+            filter (std::integral_constant<std::size_t, 6>{});
+            break;
+        default:
+            filter (std::integral_constant<std::size_t, 7>{});
+            break;
+        }
+
+        takeFirstSubSamples (buffer, n, factor,
+                             [&] (std::size_t i, Double2 value)
+                             {
+                                 const Real out = narrowTwice (value);
+                                 leftSamples[i] = out.lane (0);
+                                 rightSamples[i] = out.lane (1);
+                             });
+    }
+
+private:
+    // Both channels of both anti-alias filters, section by section.
+    template <std::size_t count> class AntiAliasFilters
+    {
+    public:
+        explicit AntiAliasFilters (const States& states) noexcept
+        {
+            for (std::size_t s = 0; s < count; ++s)
+                sections[s] = gatherSection<Pair> (
+                    [&] (double Biquad<double>::*member)
+                    {
+                        const auto channels = [&] (AntiAliasFilter FilterState::*filter) {
+                            return Double2::set ((states[0]->*filter).sections[s].*member,
+                                                 (states[1]->*filter).sections[s].*member);
+                        };
+                        return Pair::join (channels (&FilterState::interpolator), channels (&FilterState::decimator));
+                    });
+        }
+
+        Pair step (Pair u) noexcept
+        {
+            // Kept a loop, so that the sections' delays stay in memory and
+            // the ladder keeps the registers: measured a little faster than
+            // the unrolled cascade.
+#pragma GCC unroll 1
+            for (std::size_t s = 0; s < count; ++s)
+                u = sections[s].step (u);
+            return u;
+        }
+
+        // One filter alone; the other one's states stay.
+        Double2 interpolate (Double2 u) noexcept
+        {
+            return stepOne<true> (u);
+        }
+        Double2 decimate (Double2 u) noexcept
+        {
+            return stepOne<false> (u);
+        }
+
+        void storeStates (const States& states) const noexcept
+        {
+            for (std::size_t s = 0; s < count; ++s)
+                scatterDelays (sections[s],
+                               [&] (double Biquad<double>::*member, Pair value)
+                               {
+                                   for (std::size_t c = 0; c < 2; ++c)
+                                   {
+                                       const auto lane = static_cast<int> (c);
+                                       states[c]->interpolator.sections[s].*member = firstOf (value).lane (lane);
+                                       states[c]->decimator.sections[s].*member = secondOf (value).lane (lane);
+                                   }
+                               });
+        }
+
+    private:
+        template <bool interpolation> Double2 stepOne (Double2 u) noexcept
+        {
+            const auto half = [] (Pair value) { return interpolation ? firstOf (value) : secondOf (value); };
+            const auto withHalf = [] (Pair value, Double2 part)
+            { return interpolation ? Pair::join (part, secondOf (value)) : Pair::join (firstOf (value), part); };
+            for (std::size_t s = 0; s < count; ++s)
+            {
+                auto& pair = sections[s];
+                Biquad<Double2> section{ half (pair.b0), half (pair.b1), half (pair.b2), half (pair.a1),
+                                         half (pair.a2), half (pair.z1), half (pair.z2) };
+                u = section.step (u);
+                pair.z1 = withHalf (pair.z1, section.z1);
+                pair.z2 = withHalf (pair.z2, section.z2);
+            }
+            return u;
+        }
+
+        std::array<Biquad<Pair>, count> sections{};
+    };
+
+    // The ladder with both channels' four states in one register: stages 1
+    // and 2 in its low half, 3 and 4 in its high half. Per input sample
+    // everything the states and the input do to the next saturation's
+    // arguments is gathered in one matrix, so the feedback loop per
+    // sub-sample is the tanh, one multiply and an adder tree; the stage
+    // outputs follow from the arguments.
+    template <typename Controls> class Ladder
+    {
+    public:
+        Ladder (const States& states, const std::array<const float*, 2>& cutoffChannels,
+                const Controls& ladderControls) noexcept :
+            cutoffs (cutoffChannels),
+            controls (ladderControls), factor (states[0]->ladderFactor),
+            gScale (StereoLanes::real ([&] (std::size_t c) { return states[c]->inverseLadderRate; })),
+            bias (Stages::splat (kLadderBias)), biasOffset (Stages::splat (kLadderBiasOffset))
+        {
+            const auto state = [&] (std::size_t stage)
+            { return StereoLanes::real ([&] (std::size_t c) { return states[c]->stages[stage]; }); };
+            s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
+            // Steady weights hold for the whole chunk.
+            if constexpr (! Controls::glides)
+                takeWeights();
+        }
+
+        // One sub-sample in place; the first of an input sample's sub-samples
+        // takes its coefficients.
+        void step (Double2& value) noexcept
+        {
+            if (subSample == 0)
+                takeCoefficients();
+            if (++subSample == factor)
+            {
+                subSample = 0;
+                ++sample;
+            }
+
+            const Real x = narrowTwice (value);
+            // Each stage's state in every lane pair: stage 1 and 3, 2 and 4.
+            const Stages low = bothLow (s), high = bothHigh (s);
+            const std::array<Stages, 4> states{ lowHalfTwice (low), highHalfTwice (low), lowHalfTwice (high),
+                                                highHalfTwice (high) };
+            const Stages z = ((toStages[0] * states[0] + toStages[1] * states[1]) +
+                              (toStages[2] * states[2] + toStages[3] * states[3])) +
+                             (inputToStages * both (x) + bias);
+            // Each stage's output is y = ((z - bias) + s) / 2.
+            const Stages twiceOutputs = (z - bias) + s;
+            const Stages weightedStages = halfWeights * twiceOutputs;
+            const Real weighted = lowOf (weightedStages) + highOf (weightedStages);
+            const Real out = inputWeight * x + (weighted + highHalfTwice (weighted));
+
+            s = fastTanh (z) - biasOffset;
+
+            value = widenLow (out);
+        }
+
+        void storeStates (const States& states) const noexcept
+        {
+            const Real s12 = lowOf (s), s34 = highOf (s);
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                const auto lane = static_cast<int> (c);
+                states[c]->stages = { s12.lane (lane), s12.lane (lane + 2), s34.lane (lane), s34.lane (lane + 2) };
+            }
+        }
+
+    private:
+        static Stages both (Real value) noexcept { return Stages::join (value, value); }
+
+        // With r = 1 / (1 + g) and p = -g r, stage n's output is
+        // y_n = sum over m <= n of r p^(n-m) s_m, plus p^(n+1) u1 from the
+        // ladder input u1 = x - k y_4, which solved for u1 is
+        // e (x - k sum_m r p^(3-m) s_m) with e = 1 / (1 + k p^4). The
+        // saturation's argument is 2 y_n - s_n + bias.
+        void takeCoefficients() noexcept
+        {
+            const auto constant = [] (float value) { return Real::splat (value); };
+            const Real zero = constant (0.0f), one = constant (1.0f);
+            const Real g =
+                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kLadderPi)) *
+                gScale;
+            const Real k = controls.feedback (sample);
+
+            const Real r = one / (one + g);
+            const Real p = zero - g * r;
+            const std::array<Real, 4> pPowers{ p, p * p, (p * p) * p, (p * p) * (p * p) };
+            const Real e = one / (one + k * pPowers[3]);
+            // r p^(3-m): what state m gives the fourth stage.
+            const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
+
+            // 2 y_n - s_n = sum_m ((2 r p^(n-m) - [n = m]) - 2 p^(n+1) e k r p^(3-m)) s_m + 2 p^(n+1) e x.
+            std::array<Real, 4> fromInput;
+            for (std::size_t n = 0; n < 4; ++n)
+                fromInput[n] = (pPowers[n] + pPowers[n]) * e;
+            const Real direct = (r + r) - one;
+            const std::array<Real, 3> chained{ (r + r) * pPowers[0], (r + r) * pPowers[1], (r + r) * pPowers[2] };
+            const std::array<Real, 4> ownColumns12{ lowHalves (direct, chained[0]), lowHalves (zero, direct), zero,
+                                                    zero };
+            const std::array<Real, 4> ownColumns34{ lowHalves (chained[1], chained[2]),
+                                                    lowHalves (chained[0], chained[1]), ownColumns12[0],
+                                                    ownColumns12[1] };
+            const Real feedback12 = lowHalves (fromInput[0], fromInput[1]) * k;
+            const Real feedback34 = lowHalves (fromInput[2], fromInput[3]) * k;
+            for (std::size_t m = 0; m < 4; ++m)
+                toStages[m] = Stages::join (ownColumns12[m] - feedback12 * toFourth[m],
+                                            ownColumns34[m] - feedback34 * toFourth[m]);
+            inputToStages =
+                Stages::join (lowHalves (fromInput[0], fromInput[1]), lowHalves (fromInput[2], fromInput[3]));
+            if constexpr (Controls::glides)
+                takeWeights();
+        }
+
+        // The response mix's weights, halved for the doubled stage outputs.
+        void takeWeights() noexcept
+        {
+            const auto weight = [&] (std::size_t n) { return controls.weight (n, sample); };
+            inputWeight = weight (0);
+            halfWeights = Stages::join (lowHalves (weight (1), weight (2)) * Real::splat (0.5f),
+                                        lowHalves (weight (3), weight (4)) * Real::splat (0.5f));
+        }
+
+        std::array<const float*, 2> cutoffs;
+        const Controls& controls;
+        std::size_t factor;
+        Real gScale;
+        Stages bias, biasOffset;
+        Stages s;
+        std::size_t sample = 0, subSample = 0;
+        std::array<Stages, 4> toStages;
+        Stages inputToStages, halfWeights;
+        Real inputWeight;
+    };
+
+    template <typename Filters, typename Ladder>
+    static void run (Filters& filters, Ladder& ladder, Double2* buffer, std::size_t count) noexcept
+    {
+        // The ladder is one sub-sample behind the interpolation filter and
+        // one ahead of the decimation filter; at the ends of the chunk one of
+        // the filters runs alone.
+        const std::size_t lead = std::min<std::size_t> (2, count);
+        for (std::size_t t = 0; t < lead; ++t)
+        {
+            if (t >= 1)
+                ladder.step (buffer[t - 1]);
+            buffer[t] = filters.interpolate (buffer[t]);
+        }
+        for (std::size_t t = 2; t < count; ++t)
+        {
+            ladder.step (buffer[t - 1]);
+            const Pair filtered = filters.step (Pair::join (buffer[t], buffer[t - 2]));
+            buffer[t] = firstOf (filtered);
+            buffer[t - 2] = secondOf (filtered);
+        }
+        for (std::size_t t = std::max (count, lead); t < count + 2; ++t)
+        {
+            if (t - 1 < count)
+                ladder.step (buffer[t - 1]);
+            if (t >= 2)
+                buffer[t - 2] = filters.decimate (buffer[t - 2]);
+        }
+    }
+};
+} // namespace TALVORINE_SIMD_FORM
+} // namespace vashel::simd
