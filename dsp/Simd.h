@@ -339,9 +339,6 @@ inline Double2 secondOf (DoublePair a) noexcept
 // stages in one.
 struct FloatPair
 {
-    // Two registers, where Float8 takes one.
-    static constexpr bool oneRegister = false;
-
     Float4 low, high;
 
     static FloatPair splat (float value) noexcept { return { Float4::splat (value), Float4::splat (value) }; }

@@ -52,8 +52,6 @@ inline Double2 secondOf (Double4 a) noexcept
 
 struct Float8
 {
-    static constexpr bool oneRegister = true;
-
     __m256 v;
 
     static Float8 splat (float value) noexcept { return { _mm256_set1_ps (value) }; }

@@ -150,17 +150,7 @@ public:
                 [&] (const auto& controls)
                 {
                     Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls);
-                    // In one register the states are best kept in a local
-                    // the loop holds; split over two, registers run short,
-                    // and they are best left in the ladder's memory.
-                    if constexpr (Stages::oneRegister)
-                    {
-                        auto local = ladder.saturated();
-                        run (filters, ladder, local, buffer, n * factor);
-                        ladder.saturated() = local;
-                    }
-                    else
-                        run (filters, ladder, ladder.saturated(), buffer, n * factor);
+                    run (filters, ladder, buffer, n * factor);
                     ladder.storeStates (states);
                 });
             filters.storeStates (states);
@@ -282,25 +272,15 @@ private:
         {
             const auto state = [&] (std::size_t stage)
             { return StereoLanes::real ([&] (std::size_t c) { return states[c]->stages[stage]; }); };
-            start = { Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3))) };
+            s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
             // Steady weights hold for the whole chunk.
             if constexpr (! Controls::glides)
                 takeWeights();
         }
 
-        // The ladder's states, which step takes apart from the ladder so
-        // that the loop may hold them in registers: the ladder's own members
-        // are read back from memory after each store to the buffer.
-        struct Saturated
-        {
-            Stages states;
-        };
-
-        Saturated& saturated() noexcept { return start; }
-
         // One sub-sample in place; the first of an input sample's sub-samples
         // takes its coefficients.
-        void step (Saturated& saturatedStates, Double2& value) noexcept
+        void step (Double2& value) noexcept
         {
             if (subSample == 0)
                 takeCoefficients();
@@ -311,7 +291,6 @@ private:
             }
 
             const Real x = narrowTwice (value);
-            const Stages s = saturatedStates.states;
             // Each stage's state in every lane pair: stage 1 and 3, 2 and 4.
             const Stages low = bothLow (s), high = bothHigh (s);
             const std::array<Stages, 4> states{ lowHalfTwice (low), highHalfTwice (low), lowHalfTwice (high),
@@ -325,14 +304,13 @@ private:
             const Real weighted = lowOf (weightedStages) + highOf (weightedStages);
             const Real out = inputWeight * x + (weighted + highHalfTwice (weighted));
 
-            saturatedStates.states = fastTanh (z) - biasOffset;
+            s = fastTanh (z) - biasOffset;
 
             value = widenLow (out);
         }
 
         void storeStates (const States& states) const noexcept
         {
-            const Stages s = start.states;
             const Real s12 = lowOf (s), s34 = highOf (s);
             for (std::size_t c = 0; c < 2; ++c)
             {
@@ -401,7 +379,7 @@ private:
         std::size_t factor;
         Real gScale;
         Stages bias, biasOffset;
-        Saturated start;
+        Stages s;
         std::size_t sample = 0, subSample = 0;
         std::array<Stages, 4> toStages;
         Stages inputToStages, halfWeights;
@@ -409,8 +387,7 @@ private:
     };
 
     template <typename Filters, typename Ladder>
-    static void run (Filters& filters, Ladder& ladder, typename Ladder::Saturated& saturated, Double2* buffer,
-                     std::size_t count) noexcept
+    static void run (Filters& filters, Ladder& ladder, Double2* buffer, std::size_t count) noexcept
     {
         // The ladder is one sub-sample behind the interpolation filter and
         // one ahead of the decimation filter; at the ends of the chunk one of
@@ -419,12 +396,12 @@ private:
         for (std::size_t t = 0; t < lead; ++t)
         {
             if (t >= 1)
-                ladder.step (saturated, buffer[t - 1]);
+                ladder.step (buffer[t - 1]);
             buffer[t] = filters.interpolate (buffer[t]);
         }
         for (std::size_t t = 2; t < count; ++t)
         {
-            ladder.step (saturated, buffer[t - 1]);
+            ladder.step (buffer[t - 1]);
             const Pair filtered = filters.step (Pair::join (buffer[t], buffer[t - 2]));
             buffer[t] = firstOf (filtered);
             buffer[t - 2] = secondOf (filtered);
@@ -432,7 +409,7 @@ private:
         for (std::size_t t = std::max (count, lead); t < count + 2; ++t)
         {
             if (t - 1 < count)
-                ladder.step (saturated, buffer[t - 1]);
+                ladder.step (buffer[t - 1]);
             if (t >= 2)
                 buffer[t - 2] = filters.decimate (buffer[t - 2]);
         }
