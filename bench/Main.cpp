@@ -8,7 +8,7 @@
 // Each run processes one second of audio to settle its glides, then measures
 // S seconds (default 20); --repeat measures N fresh instances in turn
 // (default 1) and adds them up. The runs of one rate, channel count and block
-// size take turns slice by slice, so that a change of clock speed on a shared
+// size take turns block by block, so that a change of clock speed on a shared
 // machine falls on all of them alike. Every run of the plug-in shows its
 // cycles as a ratio to the JUCE chain's in the same turns. --sse2 keeps
 // the filter on its SSE2 form on AVX machines. --only makes a single run, for
@@ -231,17 +231,15 @@ struct Group
     std::vector<Entry> entries;
 };
 
-// Processes the input in slices, each contender in turn on its own copy, so
-// that a change of clock speed or of load on a shared machine falls on all
-// of them alike; the ratio of their cycles is what the run is for. Each
-// contender first settles on a second of the input.
+// Processes the input block by block, each contender in turn on its own
+// copy, as a host runs several plug-ins, so that a change of clock speed on a
+// shared machine falls on all of them alike; the ratio of their cycles is
+// what the run is for. Each contender first settles on a second of the
+// input.
 std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>& input, int repeat)
 {
     const auto& setup = group.setup;
     const int frames = input.getNumSamples();
-    // A block each, as a host runs several plug-ins: the contenders' state fits the
-    // second-level cache together.
-    const int sliceFrames = setup.blockSize;
     const InstructionCounter counter;
 
     struct Totals
@@ -264,13 +262,13 @@ std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>
             processBlocks (warmUp, 0, warmUp.getNumSamples(), setup.blockSize, *contenders.back());
         }
 
-        for (int start = 0, slice = 0; start < frames; start += sliceFrames, ++slice)
+        for (int start = 0, block = 0; start < frames; start += setup.blockSize, ++block)
         {
-            const int length = std::min (sliceFrames, frames - start);
+            const int length = std::min (setup.blockSize, frames - start);
             for (size_t turn = 0; turn < contenders.size(); ++turn)
             {
-                // Each slice starts with another contender.
-                const size_t c = (turn + static_cast<size_t> (slice)) % contenders.size();
+                // Each block starts with another contender.
+                const size_t c = (turn + static_cast<size_t> (block)) % contenders.size();
                 if (counter.available())
                     counter.start();
                 const double startSeconds = threadSeconds();
@@ -372,7 +370,7 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     const bool avx = useAvx && StereoFilter::avxAvailable();
     std::printf ("%.0f s of noise per run after %.0f s of settling, %d pass(es); the runs of one rate, channel "
-                 "count and block size take turns slice by slice; filter in %s form; cycles are time-stamp counter "
+                 "count and block size take turns block by block; filter in %s form; cycles are time-stamp counter "
                  "ticks; a frame is one sample of every channel\n",
                  seconds, kWarmUpSeconds, repeat, avx ? "AVX" : "SSE2");
 
