@@ -143,6 +143,11 @@ inline Float4 lowHalves (Float4 a, Float4 b) noexcept
 {
     return { _mm_movelh_ps (a.v, b.v) };
 }
+// Lanes 2 and 3 of a and of b, in that order.
+inline Float4 highHalves (Float4 a, Float4 b) noexcept
+{
+    return { _mm_movehl_ps (b.v, a.v) };
+}
 // Lanes 0 and 1 twice.
 inline Float4 lowHalfTwice (Float4 a) noexcept
 {
@@ -282,6 +287,10 @@ inline Double2 operator* (Double2 a, Double2 b) noexcept
 inline Float4 lowHalves (Float4 a, Float4 b) noexcept
 {
     return { { a.v[0], a.v[1], b.v[0], b.v[1] } };
+}
+inline Float4 highHalves (Float4 a, Float4 b) noexcept
+{
+    return { { a.v[2], a.v[3], b.v[2], b.v[3] } };
 }
 inline Float4 lowHalfTwice (Float4 a) noexcept
 {

@@ -344,23 +344,22 @@ private:
             const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
 
             // 2 y_n - s_n = sum_m ((2 r p^(n-m) - [n = m]) - 2 p^(n+1) e k r p^(3-m)) s_m + 2 p^(n+1) e x.
-            std::array<Real, 4> fromInput;
-            for (std::size_t n = 0; n < 4; ++n)
-                fromInput[n] = (pPowers[n] + pPowers[n]) * e;
-            const Real direct = (r + r) - one;
-            const std::array<Real, 3> chained{ (r + r) * pPowers[0], (r + r) * pPowers[1], (r + r) * pPowers[2] };
-            const std::array<Real, 4> ownColumns12{ lowHalves (direct, chained[0]), lowHalves (zero, direct), zero,
+            // Two stages share each register, in the lane pairs of the
+            // stages' own halves.
+            const Real powers12 = lowHalves (pPowers[0], pPowers[1]), powers34 = lowHalves (pPowers[2], pPowers[3]);
+            const Real fromInput12 = (powers12 + powers12) * e, fromInput34 = (powers34 + powers34) * e;
+            const Real twoR = r + r;
+            const Real direct = twoR - one;
+            // 2 r p and 2 r p^2, then 2 r p^3 in both pairs.
+            const Real chained12 = twoR * powers12, chained3 = twoR * pPowers[2];
+            const std::array<Real, 4> ownColumns12{ lowHalves (direct, chained12), lowHalves (zero, direct), zero,
                                                     zero };
-            const std::array<Real, 4> ownColumns34{ lowHalves (chained[1], chained[2]),
-                                                    lowHalves (chained[0], chained[1]), ownColumns12[0],
+            const std::array<Real, 4> ownColumns34{ highHalves (chained12, chained3), chained12, ownColumns12[0],
                                                     ownColumns12[1] };
-            const Real feedback12 = lowHalves (fromInput[0], fromInput[1]) * k;
-            const Real feedback34 = lowHalves (fromInput[2], fromInput[3]) * k;
+            inputToStages = Stages::join (fromInput12, fromInput34);
+            const Stages feedback = inputToStages * both (k);
             for (std::size_t m = 0; m < 4; ++m)
-                toStages[m] = Stages::join (ownColumns12[m] - feedback12 * toFourth[m],
-                                            ownColumns34[m] - feedback34 * toFourth[m]);
-            inputToStages =
-                Stages::join (lowHalves (fromInput[0], fromInput[1]), lowHalves (fromInput[2], fromInput[3]));
+                toStages[m] = Stages::join (ownColumns12[m], ownColumns34[m]) - feedback * both (toFourth[m]);
             if constexpr (Controls::glides)
                 takeWeights();
         }
