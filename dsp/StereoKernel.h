@@ -201,8 +201,9 @@ private:
         {
             // Kept a loop, so that the sections' delays stay in memory and
             // the ladder keeps the registers: measured a little faster than
-            // the unrolled cascade.
-#pragma GCC unroll 1
+            // the unrolled cascade. Two sections a turn spare half the
+            // loop's own instructions.
+#pragma GCC unroll 2
             for (std::size_t s = 0; s < count; ++s)
                 u = sections[s].step (u);
             return u;
