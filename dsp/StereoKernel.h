@@ -345,8 +345,9 @@ private:
             const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
 
             // 2 y_n - s_n = sum_m ((2 r p^(n-m) - [n = m]) - 2 p^(n+1) e k r p^(3-m)) s_m + 2 p^(n+1) e x.
-            // Two stages share each register, in the lane pairs of the
-            // stages' own halves.
+            // Two stages to a register, left and right of one in lanes 0 and
+            // 1 and of the next in lanes 2 and 3, as the halves of Stages hold
+            // them: each operation serves both.
             const Real powers12 = lowHalves (pPowers[0], pPowers[1]), powers34 = lowHalves (pPowers[2], pPowers[3]);
             const Real fromInput12 = (powers12 + powers12) * e, fromInput34 = (powers34 + powers34) * e;
             const Real twoR = r + r;
