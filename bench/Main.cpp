@@ -15,13 +15,12 @@
 // counting its instructions under callgrind (bench/count-instructions.sh),
 // which toggles collection on processMeasured.
 
-#include "bench/ThreadSeconds.h"
+#include "bench/Clocks.h"
+#include "bench/ReferenceChain.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "tests/TestHost.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,22 +35,9 @@
 #include <unistd.h>
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
-
 namespace
 {
 constexpr double kWarmUpSeconds = 1.0;
-
-unsigned long long timeStampCounter()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
-#else
-    return 0;
-#endif
-}
 
 // Retired instructions of this thread, where the kernel lets us count them.
 // Machines without counters (most virtual ones) count them with callgrind:
@@ -140,16 +126,6 @@ __attribute__ ((noinline)) void processMeasured (juce::AudioBuffer<float>& audio
     processBlocks (audio, start, numFrames, blockSize, contender);
 }
 
-juce::AudioBuffer<float> noise (int channels, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    juce::Random random (7);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-    return buffer;
-}
-
 enum class Setting
 {
     standard,
@@ -182,38 +158,15 @@ private:
     juce::MidiBuffer midi;
 };
 
-// JUCE's ladder at twice the rate, its cutoff swept by a sawtooth at the
-// default pattern's step rate, once per block.
-class ReferenceChain : public Contender
+// JUCE's chain, taking its turns like the plug-in.
+class ReferenceContender : public Contender
 {
 public:
-    explicit ReferenceChain (const Setup& s) :
-        setup (s),
-        oversampling (static_cast<size_t> (s.channels), 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
-    {
-        oversampling.initProcessing (static_cast<size_t> (setup.blockSize));
-        ladder.prepare ({ setup.rate * 2.0, static_cast<juce::uint32> (setup.blockSize * 2),
-                          static_cast<juce::uint32> (setup.channels) });
-        ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
-        ladder.setResonance (1.0f);
-    }
-
-    void process (juce::AudioBuffer<float>& block) override
-    {
-        phase += 6.581 * block.getNumSamples() / setup.rate;
-        const auto sweep = static_cast<float> (1.0 - (phase - std::floor (phase)));
-        ladder.setCutoffFrequencyHz (100.0f + 8000.0f * sweep);
-        juce::dsp::AudioBlock<float> audio (block);
-        auto up = oversampling.processSamplesUp (audio);
-        ladder.process (juce::dsp::ProcessContextReplacing<float> (up));
-        oversampling.processSamplesDown (audio);
-    }
+    explicit ReferenceContender (const Setup& s) : chain (s.rate, s.channels, s.blockSize) {}
+    void process (juce::AudioBuffer<float>& block) override { chain.process (block); }
 
 private:
-    Setup setup;
-    juce::dsp::Oversampling<float> oversampling;
-    juce::dsp::LadderFilter<float> ladder;
-    double phase = 0.0;
+    ReferenceChain chain;
 };
 
 struct Entry
@@ -310,7 +263,7 @@ std::vector<Group> allGroups (bool useAvx)
                              { { keyOf ("default", s), processor (Setting::standard) },
                                { keyOf ("busy", s), processor (Setting::busy) },
                                { keyOf ("reference", s),
-                                 [=] { return std::unique_ptr<Contender> (new ReferenceChain (s)); } } } };
+                                 [=] { return std::unique_ptr<Contender> (new ReferenceContender (s)); } } } };
                 if (keyOf ("", s) == "-44100-stereo-512")
                     group.entries.push_back ({ keyOf ("silent-busy", s), processor (Setting::silentBusy), true });
                 groups.push_back (group);
@@ -379,7 +332,7 @@ int main (int argc, char** argv)
     {
         if (group.entries.empty())
             continue;
-        const auto input = noise (group.setup.channels, static_cast<int> (seconds * group.setup.rate));
+        const auto input = benchmarkNoise (group.setup.channels, static_cast<int> (seconds * group.setup.rate));
         const auto figures = measure (group, input, repeat);
         for (size_t e = 0; e < group.entries.size(); ++e)
             results.emplace_back (group.entries[e].key, figures[e]);

@@ -5,7 +5,7 @@
 //
 //   talvorine-soak [SECONDS_PER_CASE]
 
-#include "bench/ThreadSeconds.h"
+#include "bench/Clocks.h"
 #include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 

@@ -1,0 +1,153 @@
+// Loads the built VST3 or LV2 through JUCE's hosting classes, as a DAW does,
+// and times its audio callback in stereo and in mono against JUCE's stock
+// chain with the same channel count, the two taking turns block by block on
+// the same noise at 44.1 kHz with 512-sample blocks. The plug-in runs the
+// busy settings of talvorine-bench: resonance 1, a 24 dB/oct low-pass, the
+// pattern moving the cutoff.
+//
+//   talvorine-host-bench [--seconds S] [--lv2]
+
+#include "bench/Clocks.h"
+#include "bench/ReferenceChain.h"
+#include "tests/host/HostedParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr int kBlockSize = 512;
+constexpr double kWarmUpSeconds = 1.0;
+
+struct Totals
+{
+    double wallSeconds = 0.0, threadSeconds = 0.0, cycles = 0.0;
+};
+
+// Times one call, adding its wall-clock and thread time and its cycles.
+template <typename Call> void timed (Totals& totals, Call call)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double threadStart = threadSeconds();
+    const auto cyclesStart = timeStampCounter();
+    call();
+    totals.cycles += static_cast<double> (timeStampCounter() - cyclesStart);
+    totals.threadSeconds += threadSeconds() - threadStart;
+    totals.wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+}
+
+// An instance with the busy settings and the channel count, or none where
+// the format's ports are fixed to another (an LV2's are stereo).
+std::unique_ptr<juce::AudioPluginInstance> loadBusy (juce::AudioPluginFormat& format,
+                                                     const juce::PluginDescription& description, int channels)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, kRate, kBlockSize, error);
+    if (instance == nullptr)
+    {
+        std::fprintf (stderr, "cannot load the plug-in: %s\n", error.toRawUTF8());
+        std::exit (1);
+    }
+    const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+    if (! instance->setBusesLayout ({ { set }, { set } }))
+        return nullptr;
+    // Normalised values: the largest resonance, the 24 dB/oct slope, the
+    // low-pass colour, the whole pattern on the cutoff.
+    for (const auto& [name, value] : { std::pair{ "MAIN Resonance", 1.0f }, std::pair{ "TONE Slope", 1.0f },
+                                       std::pair{ "TONE Color", 0.0f }, std::pair{ "MOD Pattern", 1.0f } })
+        if (auto* parameter = findParameter (*instance, name))
+            parameter->setValueNotifyingHost (value);
+    instance->prepareToPlay (kRate, kBlockSize);
+    return instance;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    double seconds = 20.0;
+    bool lv2 = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (argument == "--seconds" && i + 1 < argc)
+            seconds = std::max (1.0, std::atof (argv[++i]));
+        else if (argument == "--lv2")
+            lv2 = true;
+        else
+        {
+            std::fprintf (stderr, "usage: talvorine-host-bench [--seconds S] [--lv2]\n");
+            return 2;
+        }
+    }
+
+    // The LV2 host also scans ~/.lv2, where an installed copy would stand in
+    // for the build.
+    useTemporaryHome ("talvorine-host-bench-home");
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    if (lv2)
+        format = std::make_unique<juce::LV2PluginFormat>();
+    else
+        format = std::make_unique<juce::VST3PluginFormat>();
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format->findAllTypesForFile (descriptions, lv2 ? TALVORINE_LV2_BUNDLE : TALVORINE_VST3_BUNDLE);
+    if (descriptions.size() != 1)
+    {
+        std::fprintf (stderr, "no plug-in found\n");
+        return 1;
+    }
+
+    std::printf ("%s through JUCE's host, %.0f s of noise at %.0f Hz in %d-sample blocks after %.0f s of settling, "
+                 "block by block in turn with JUCE's chain\n",
+                 lv2 ? "LV2" : "VST3", seconds, kRate, kBlockSize, kWarmUpSeconds);
+    std::printf ("%-8s %22s %22s %10s %10s\n", "channels", "plug-in s per audio s", "JUCE s per audio s", "wall",
+                 "cycles");
+    for (const int channels : { 2, 1 })
+    {
+        auto instance = loadBusy (*format, *descriptions[0], channels);
+        if (instance == nullptr)
+        {
+            std::printf ("%-8d %s\n", channels, "not offered by this format");
+            continue;
+        }
+        ReferenceChain chain (kRate, channels, kBlockSize);
+
+        const auto frames = static_cast<int> (seconds * kRate);
+        const auto warmUpFrames = static_cast<int> (kWarmUpSeconds * kRate);
+        auto pluginAudio = benchmarkNoise (channels, frames + warmUpFrames);
+        auto chainAudio = pluginAudio;
+        juce::MidiBuffer midi;
+        Totals plugin, juceChain;
+        for (int start = 0, block = 0; start < frames + warmUpFrames; start += kBlockSize, ++block)
+        {
+            const int length = std::min (kBlockSize, frames + warmUpFrames - start);
+            juce::AudioBuffer<float> pluginBlock (pluginAudio.getArrayOfWritePointers(), channels, start, length);
+            juce::AudioBuffer<float> chainBlock (chainAudio.getArrayOfWritePointers(), channels, start, length);
+            const bool measured = start >= warmUpFrames;
+            Totals discard;
+            auto& pluginTotals = measured ? plugin : discard;
+            auto& chainTotals = measured ? juceChain : discard;
+            // Each block starts with the other one.
+            if (block % 2 == 0)
+            {
+                timed (pluginTotals, [&] { instance->processBlock (pluginBlock, midi); });
+                timed (chainTotals, [&] { chain.process (chainBlock); });
+            }
+            else
+            {
+                timed (chainTotals, [&] { chain.process (chainBlock); });
+                timed (pluginTotals, [&] { instance->processBlock (pluginBlock, midi); });
+            }
+        }
+        instance->releaseResources();
+        std::printf ("%-8d %22.5f %22.5f %10.2f %10.2f\n", channels, plugin.wallSeconds / seconds,
+                     juceChain.wallSeconds / seconds, plugin.wallSeconds / juceChain.wallSeconds,
+                     plugin.cycles / juceChain.cycles);
+    }
+    return 0;
+}
