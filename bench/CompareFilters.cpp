@@ -8,8 +8,9 @@
 //
 //   compare-filters avx|sse2 RATE BLOCK FILTER.so...
 
+#include "Clocks.h"
+
 #include <dlfcn.h>
-#include <x86intrin.h>
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -88,10 +89,10 @@ int main (int argc, char** argv)
         for (size_t turn = 0; turn < builds.size(); ++turn)
         {
             auto& build = builds[(turn + static_cast<size_t> (b)) % builds.size()];
-            const auto start = __rdtsc();
+            const auto start = timeStampCounter();
             build.process (build.filter, &build.left[at], &build.right[at], &leftCutoffs[at], &rightCutoffs[at],
                            blockSize);
-            build.cycles += static_cast<double> (__rdtsc() - start);
+            build.cycles += static_cast<double> (timeStampCounter() - start);
         }
     }
 

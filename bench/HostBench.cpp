@@ -26,18 +26,16 @@ constexpr double kWarmUpSeconds = 1.0;
 
 struct Totals
 {
-    double wallSeconds = 0.0, threadSeconds = 0.0, cycles = 0.0;
+    double wallSeconds = 0.0, cycles = 0.0;
 };
 
-// Times one call, adding its wall-clock and thread time and its cycles.
+// Times one call, adding its wall-clock time and its cycles.
 template <typename Call> void timed (Totals& totals, Call call)
 {
     const auto wallStart = std::chrono::steady_clock::now();
-    const double threadStart = threadSeconds();
     const auto cyclesStart = timeStampCounter();
     call();
     totals.cycles += static_cast<double> (timeStampCounter() - cyclesStart);
-    totals.threadSeconds += threadSeconds() - threadStart;
     totals.wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
 }
 

@@ -129,8 +129,7 @@ __attribute__ ((noinline)) void processMeasured (juce::AudioBuffer<float>& audio
 enum class Setting
 {
     standard,
-    busy,
-    silentBusy
+    busy
 };
 
 class ProcessorContender : public Contender
@@ -138,7 +137,7 @@ class ProcessorContender : public Contender
 public:
     ProcessorContender (const Setup& setup, Setting setting, bool useAvx)
     {
-        if (setting != Setting::standard)
+        if (setting == Setting::busy)
         {
             // The pattern sweeps a resonant 24 dB/oct low-pass.
             setPlain (processor, ParameterIds::mainResonance, 1.0f);
@@ -264,8 +263,8 @@ std::vector<Group> allGroups (bool useAvx)
                                { keyOf ("busy", s), processor (Setting::busy) },
                                { keyOf ("reference", s),
                                  [=] { return std::unique_ptr<Contender> (new ReferenceContender (s)); } } } };
-                if (keyOf ("", s) == "-44100-stereo-512")
-                    group.entries.push_back ({ keyOf ("silent-busy", s), processor (Setting::silentBusy), true });
+                if (juce::exactlyEqual (rate, 44100.0) && channels == 2 && blockSize == 512)
+                    group.entries.push_back ({ keyOf ("silent-busy", s), processor (Setting::busy), true });
                 groups.push_back (group);
             }
     return groups;
