@@ -35,7 +35,7 @@ void lookupInPlace (const LookupTable& table, float* values, int numSamples) noe
 {
     using namespace vashel::simd;
     const auto c = [] (float value) { return Float4::splat (value); };
-    const Int4 last = Int4::splat (100);
+    constexpr auto last = static_cast<std::int32_t> (std::tuple_size_v<LookupTable> - 1);
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
@@ -43,18 +43,10 @@ void lookupInPlace (const LookupTable& table, float* values, int numSamples) noe
         // max puts 0 where y is no number, as lookup does.
         const Float4 bounded = min (max (y, c (0.0f)), c (100.0f));
         const Int4 index = truncate (bounded);
-        const Int4 next = incrementBelow (index, last);
         const Float4 f = y - toFloat (index);
-
-        alignas (16) std::int32_t at[4], atNext[4];
-        index.store (at);
-        next.store (atNext);
-        const auto entries = [&] (const std::int32_t* indices)
-        {
-            const auto entry = [&] (int k) { return table[static_cast<std::size_t> (indices[k])]; };
-            return Float4::set (entry (0), entry (1), entry (2), entry (3));
-        };
-        const Float4 result = f * entries (atNext) + (c (1.0f) - f) * entries (at);
+        Float4 at, next;
+        readPairs (table.data(), index, last, at, next);
+        const Float4 result = f * next + (c (1.0f) - f) * at;
         result.store (values + i);
     }
     for (; i < numSamples; ++i)

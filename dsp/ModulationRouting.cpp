@@ -8,15 +8,14 @@
 void computeModulationControls (const float* envelope, const ModulationRamps& ramps, float* stepRates, float* depth,
                                 float* envelopeFactor, int numSamples)
 {
+    // One output per loop: all three in one loop do not vectorise. The
+    // envelope scaled in two loops rounds the same in both.
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float e = envelope[i];
-        const float scaled = e * ramps.envSens[i];
-        const float envTo = ramps.ptnEnvTo[i];
-        stepRates[i] = scaled * (1.0f - envTo) + ramps.ptnSpeed[i];
-        depth[i] = std::clamp (scaled * envTo + ramps.modPtn[i], 0.0f, 1.0f);
-        envelopeFactor[i] = e * ramps.modEnv[i] + (1.0f - ramps.modEnv[i]);
-    }
+        stepRates[i] = envelope[i] * ramps.envSens[i] * (1.0f - ramps.ptnEnvTo[i]) + ramps.ptnSpeed[i];
+    for (int i = 0; i < numSamples; ++i)
+        depth[i] = std::clamp (envelope[i] * ramps.envSens[i] * ramps.ptnEnvTo[i] + ramps.modPtn[i], 0.0f, 1.0f);
+    for (int i = 0; i < numSamples; ++i)
+        envelopeFactor[i] = envelope[i] * ramps.modEnv[i] + (1.0f - ramps.modEnv[i]);
     lookupInPlace (stepRateTable, stepRates, numSamples);
 }
 

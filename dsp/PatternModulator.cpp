@@ -56,17 +56,15 @@ double withinPatternCycle (double phase) noexcept
 StepPosition stepPositionOf (float x) noexcept
 {
     // fmod (fmod (x, 1) + 1, 1) without the library calls: the inner fmod is
-    // x - trunc (x), and the sum lies in 0..2, where the outer one is a
-    // subtraction. Both are exact, so the position is the same to the bit.
-    // Each unit the sum gives up counts one step on from the step before the
-    // truncated one.
+    // x - trunc (x), and the sum lies in 0..2, where the outer one subtracts
+    // the sum's whole part. Both are exact, so the position is the same to
+    // the bit. Each whole unit of the sum counts one step on from the step
+    // before the truncated one. No branches, so that a loop over it
+    // vectorises.
     const auto truncated = static_cast<std::int32_t> (x);
     const float shifted = (x - static_cast<float> (truncated)) + 1.0f;
-    if (shifted >= 2.0f)
-        return { truncated + 1, 0.0f };
-    if (shifted >= 1.0f)
-        return { truncated, shifted - 1.0f };
-    return { truncated - 1, shifted };
+    const auto whole = static_cast<std::int32_t> (shifted);
+    return { truncated + whole - 1, shifted - static_cast<float> (whole) };
 }
 
 StepPatternTable makeStepPatternTable()
@@ -245,23 +243,28 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
 void PatternModulator::renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
                                      PatternWaveform& waveform, float* output, float* steps, int numSamples)
 {
-    // The step values and in-step positions, the waveform over the positions
-    // in place, then the gate.
+    // The steps and in-step positions, the step values, the waveform over
+    // the positions in place, then the gate.
     const auto n = static_cast<size_t> (numSamples);
+    std::array<std::int32_t, kChunkCapacity> stepIndices;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto [step, position] = stepPositionOf (phases[i] + phaseShift);
+        stepIndices[i] = step;
+        output[i] = position;
+    }
     // A step lasts many samples, so its value, which takes a division to
     // find, is looked up once per step.
     std::int32_t lastStep = std::numeric_limits<std::int32_t>::min();
     float lastValue = 0.0f;
     for (size_t i = 0; i < n; ++i)
     {
-        const auto [step, position] = stepPositionOf (phases[i] + phaseShift);
-        if (step != lastStep)
+        if (stepIndices[i] != lastStep)
         {
-            lastStep = step;
-            lastValue = stepValue (pattern, step, flip);
+            lastStep = stepIndices[i];
+            lastValue = stepValue (pattern, lastStep, flip);
         }
         steps[i] = lastValue;
-        output[i] = position;
     }
     waveform.renderInPlace (output, numSamples, randomSource);
     for (size_t i = 0; i < n; ++i)

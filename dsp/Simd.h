@@ -118,11 +118,23 @@ inline Float4 toFloat (Int4 a) noexcept
 {
     return { _mm_cvtepi32_ps (a.v) };
 }
-// a + 1 in the lanes where a < limit, a elsewhere.
-inline Int4 incrementBelow (Int4 a, Int4 limit) noexcept
+// values[i] and values[i + 1] for each lane's i, with i clamped to last - 1
+// so that no read passes values[last]; a lane whose i is last gets
+// values[last] in both.
+inline void readPairs (const float* values, Int4 index, std::int32_t last, Float4& at, Float4& next) noexcept
 {
-    // The comparison gives -1 where it holds.
-    return { _mm_sub_epi32 (a.v, _mm_cmplt_epi32 (a.v, limit.v)) };
+    // The comparison gives -1 where the index is last.
+    const __m128i atLast = _mm_cmpgt_epi32 (index.v, _mm_set1_epi32 (last - 1));
+    alignas (16) std::int32_t starts[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (starts), _mm_add_epi32 (index.v, atLast));
+    // An unaligned 8-byte load that may alias the floats.
+    const auto pair = [&] (int k)
+    { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (values + starts[k]))); };
+    const __m128 low = _mm_movelh_ps (pair (0), pair (1)), high = _mm_movelh_ps (pair (2), pair (3));
+    const __m128 firsts = _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    next.v = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m128 useNext = _mm_castsi128_ps (atLast);
+    at.v = _mm_or_ps (_mm_and_ps (useNext, next.v), _mm_andnot_ps (useNext, firsts));
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
@@ -263,12 +275,14 @@ inline Float4 toFloat (Int4 a) noexcept
     return { { static_cast<float> (a.v[0]), static_cast<float> (a.v[1]), static_cast<float> (a.v[2]),
                static_cast<float> (a.v[3]) } };
 }
-inline Int4 incrementBelow (Int4 a, Int4 limit) noexcept
+inline void readPairs (const float* values, Int4 index, std::int32_t last, Float4& at, Float4& next) noexcept
 {
-    Int4 result = a;
-    for (int i = 0; i < 4; ++i)
-        result.v[i] += a.v[i] < limit.v[i] ? 1 : 0;
-    return result;
+    for (int k = 0; k < 4; ++k)
+    {
+        const std::int32_t i = index.v[k];
+        at.v[k] = values[i];
+        next.v[k] = values[i < last ? i + 1 : last];
+    }
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
