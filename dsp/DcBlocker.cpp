@@ -25,6 +25,18 @@ void DcBlocker::process (float* left, float* right, int numSamples) noexcept
     states = { leftState, rightState };
 }
 
+void DcBlocker::process (float* left, int numSamples) noexcept
+{
+    float state = states[0];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        state = onePoleStep (state, l, step);
+        left[i] = l - state;
+    }
+    states[0] = state;
+}
+
 void DcBlocker::reset() noexcept
 {
     states.fill (0.0f);

@@ -15,6 +15,8 @@ public:
     void prepare (float newRate);
     // Removes the low-passed part from both lanes' samples, in place.
     void process (float* left, float* right, int numSamples) noexcept;
+    // The left lane alone, for a mono host; the right lane's state stays.
+    void process (float* left, int numSamples) noexcept;
     void reset() noexcept;
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;

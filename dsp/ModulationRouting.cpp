@@ -3,6 +3,7 @@
 #include "dsp/LookupTable.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 void computeModulationControls (const float* envelope, const ModulationRamps& ramps, float* stepRates, float* depth,
@@ -20,11 +21,14 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
 }
 
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
-                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff, int numSamples)
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff,
+                     bool rightLaneHeard, int numSamples)
 {
     const float* __restrict frequency = ramps.frequency;
-    for (auto [io, lane] : { std::pair{ patternToCutoff1, lane0 }, std::pair{ patternToCutoff2, lane1 } })
+    const std::array lanes{ std::pair{ patternToCutoff1, lane0 }, std::pair{ patternToCutoff2, lane1 } };
+    for (size_t l = 0; l < (rightLaneHeard ? lanes.size() : 1); ++l)
     {
+        const auto [io, lane] = lanes[l];
         if (patternMovesCutoff)
         {
             for (int i = 0; i < numSamples; ++i)
@@ -44,6 +48,11 @@ void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const flo
         // The lookups in a pass of their own let the arithmetic above vectorise.
         lookupInPlace (cutoffTable, io, numSamples);
     }
+
+    // A right lane nobody hears still runs through the filter: the left
+    // cutoffs keep it on a sound setting at the cost of a copy.
+    if (! rightLaneHeard)
+        std::copy_n (patternToCutoff1, numSamples, patternToCutoff2);
 
     for (int i = 0; i < numSamples; ++i)
         patternToCutoff1[i] *= ramps.driftScale[i];

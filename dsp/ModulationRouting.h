@@ -24,9 +24,12 @@ void computeModulationControls (const float* envelope, const ModulationRamps& ra
 
 // Turns the pattern outputs (overwritten) into the left and right cutoffs in
 // Hz. Without `patternMovesCutoff` (the "MAIN Spectral" switch off) the
-// pattern gates the lanes instead of moving the cutoff.
+// pattern gates the lanes instead of moving the cutoff. Without
+// `rightLaneHeard` (a mono host) the right lane is left as it is and its
+// cutoffs are the left's before the drift.
 void computeCutoffs (float* patternToCutoff1, float* patternToCutoff2, const float* depth, const float* envelopeFactor,
-                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff, int numSamples);
+                     float* lane0, float* lane1, const ModulationRamps& ramps, bool patternMovesCutoff,
+                     bool rightLaneHeard, int numSamples);
 
 // The controls that set how low the cutoff can go, as plain values.
 struct CutoffControls

@@ -264,19 +264,27 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     std::copy_n (s.cutoff1.begin(), n, s.patternLevel1.begin());
     std::copy_n (s.cutoff2.begin(), n, s.patternLevel2.begin());
 
+    // A mono host hears the left lane alone; the right one, silent, still
+    // runs through the stereo filter, which costs the same either way.
+    const bool stereo = channels > 1;
     computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
-                    lane1.data(), ramps, cutoffMode == CutoffMode::patternMovesCutoff, n);
+                    lane1.data(), ramps, cutoffMode == CutoffMode::patternMovesCutoff, stereo, n);
 
     applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
-    applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
+    if (stereo)
+        applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
     sumLanes (s, s.inputLevel.data(), n);
 
     stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
 
-    dcBlocker.process (lane0.data(), lane1.data(), n);
-
+    if (stereo)
+    {
+        dcBlocker.process (lane0.data(), lane1.data(), n);
+        applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
+    }
+    else
+        dcBlocker.process (lane0.data(), n);
     applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
-    applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
 
     lowerToHostRate (buffer, start, hostSamples, channels);
 

@@ -20,7 +20,8 @@ struct Result
     float stepRate, depth, envelopeFactor, cutoff1, cutoff2, lane0, lane1;
 };
 
-Result route (const Controls& c, float envelope, float pattern1, float pattern2, bool harmonic)
+Result route (const Controls& c, float envelope, float pattern1, float pattern2, bool harmonic,
+              bool rightLaneHeard = true)
 {
     constexpr int n = 4;
     const auto filled = [] (float v)
@@ -39,7 +40,7 @@ Result route (const Controls& c, float envelope, float pattern1, float pattern2,
 
     auto io1 = filled (pattern1), io2 = filled (pattern2), lane0 = filled (1.0f), lane1 = filled (1.0f);
     computeCutoffs (io1.data(), io2.data(), depth.data(), factor.data(), lane0.data(), lane1.data(), ramps, harmonic,
-                    n);
+                    rightLaneHeard, n);
     return { rates[3], depth[3], factor[3], io1[3], io2[3], lane0[3], lane1[3] };
 }
 } // namespace
@@ -130,6 +131,28 @@ TEST (ModulationRoutingTest, EdgeCases)
         EXPECT_NEAR (r.cutoff2, c.expected.cutoff2, 1.0e-2f);
         EXPECT_NEAR (r.lane0, c.expected.lane0, 1.0e-6f);
         EXPECT_NEAR (r.lane1, c.expected.lane1, 1.0e-6f);
+    }
+}
+
+// A mono host hears the left lane alone: it must route exactly as in stereo,
+// while the unheard right lane keeps its samples and takes the left cutoffs
+// before the drift, whatever its own pattern output says.
+TEST (ModulationRoutingTest, MonoRoutesTheLeftLaneAsStereoDoes)
+{
+    const Controls drifting{ 0.66f, 0.5f, 0.0f, 1.0f, 0.0f, 0.8f, 1.0f };
+    Controls still = drifting;
+    still.drift = 0.0f;
+    for (const bool harmonic : { true, false })
+    {
+        SCOPED_TRACE (harmonic ? "pattern moves the cutoff" : "pattern gates the level");
+        const auto stereo = route (drifting, 0.0f, 0.5f, 0.0f, harmonic);
+        const auto mono = route (drifting, 0.0f, 0.5f, 0.0f, harmonic, false);
+        const auto undrifted = route (still, 0.0f, 0.5f, 0.0f, harmonic);
+        EXPECT_EQ (mono.cutoff1, stereo.cutoff1);
+        EXPECT_EQ (mono.lane0, stereo.lane0);
+        EXPECT_EQ (mono.cutoff2, undrifted.cutoff1);
+        EXPECT_EQ (mono.lane1, 1.0f);
+        EXPECT_LT (mono.cutoff1, mono.cutoff2);
     }
 }
 
