@@ -340,16 +340,30 @@ void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumM
     const auto perMeter = [&] (auto value) { return Float4::set (value (0), value (1), value (2), value (3)); };
     Float4 state = perMeter ([&] (size_t m) { return levelFollowers[m].state(); });
     const Float4 coefficient = perMeter ([&] (size_t m) { return levelFollowers[m].coefficient(); });
-    Float4 first = state;
     Float4 sumOfSquares = Float4::splat (0.0f);
-    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+    const auto step = [&] (Float4 x)
     {
-        const Float4 x = perMeter ([&] (size_t m) { return sources[m][i]; });
         state = onePoleStep (state, x, coefficient);
-        if (i == 0)
-            first = state;
         sumOfSquares = sumOfSquares + state * state;
+    };
+    const auto count = static_cast<size_t> (n);
+    const auto column = [&] (size_t i) { return perMeter ([&] (size_t m) { return sources[m][i]; }); };
+    size_t i = 0;
+    if (count > 0)
+        step (column (i++));
+    const Float4 first = state;
+    // Four samples of every meter loaded at once, then turned into each
+    // sample's four meters.
+    for (; i + 4 <= count; i += 4)
+    {
+        Float4 samples[4] = { Float4::load (sources[0] + i), Float4::load (sources[1] + i),
+                              Float4::load (sources[2] + i), Float4::load (sources[3] + i) };
+        transpose (samples);
+        for (const auto& x : samples)
+            step (x);
     }
+    for (; i < count; ++i)
+        step (column (i));
 
     for (size_t m = 0; m < kNumMeters; ++m)
         levelFollowers[m].setState (state.lane (static_cast<int> (m)));
