@@ -1,6 +1,7 @@
 #include "dsp/PatternModulator.h"
 
 #include "dsp/OnePole.h"
+#include "dsp/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,18 +255,31 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
         output[i] = position;
     }
     // A step lasts many samples, so its value, which takes a division to
-    // find, is looked up once per step.
+    // find, is looked up once per step, and four samples inside one step
+    // take it at once.
     std::int32_t lastStep = std::numeric_limits<std::int32_t>::min();
     float lastValue = 0.0f;
-    for (size_t i = 0; i < n; ++i)
+    const auto takeStep = [&] (size_t k)
     {
-        if (stepIndices[i] != lastStep)
+        if (stepIndices[k] != lastStep)
         {
-            lastStep = stepIndices[i];
+            lastStep = stepIndices[k];
             lastValue = stepValue (pattern, lastStep, flip);
         }
-        steps[i] = lastValue;
+        steps[k] = lastValue;
+    };
+    size_t start = 0;
+    for (; start + 4 <= n; start += 4)
+    {
+        using namespace vashel::simd;
+        if (allEqual (Int4::load (stepIndices.data() + start), Int4::splat (lastStep)))
+            Float4::splat (lastValue).store (steps + start);
+        else
+            for (size_t k = start; k < start + 4; ++k)
+                takeStep (k);
     }
+    for (; start < n; ++start)
+        takeStep (start);
     waveform.renderInPlace (output, numSamples, randomSource);
     for (size_t i = 0; i < n; ++i)
         output[i] = (output[i] + 1.0f) * 0.5f * steps[i];

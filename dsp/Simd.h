@@ -56,8 +56,10 @@ struct Int4
     __m128i v;
 
     static Int4 splat (std::int32_t value) noexcept { return { _mm_set1_epi32 (value) }; }
-    // values is aligned to 16 bytes.
-    void store (std::int32_t* values) const noexcept { _mm_store_si128 (reinterpret_cast<__m128i*> (values), v); }
+    static Int4 load (const std::int32_t* values) noexcept
+    {
+        return { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (values)) };
+    }
 };
 
 struct Double2
@@ -108,6 +110,12 @@ inline Float4 abs (Float4 a) noexcept
 inline bool allBelow (Float4 a, Float4 b) noexcept
 {
     return _mm_movemask_ps (_mm_cmplt_ps (a.v, b.v)) == 0xf;
+}
+
+// Whether a == b in every lane.
+inline bool allEqual (Int4 a, Int4 b) noexcept
+{
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (a.v, b.v)) == 0xffff;
 }
 
 // Each lane rounded towards zero, as a cast to int rounds it.
@@ -212,10 +220,9 @@ struct Int4
     std::int32_t v[4];
 
     static Int4 splat (std::int32_t value) noexcept { return { { value, value, value, value } }; }
-    void store (std::int32_t* values) const noexcept
+    static Int4 load (const std::int32_t* values) noexcept
     {
-        for (int i = 0; i < 4; ++i)
-            values[i] = v[i];
+        return { { values[0], values[1], values[2], values[3] } };
     }
 };
 
@@ -270,6 +277,11 @@ inline Float4 abs (Float4 a) noexcept
 inline bool allBelow (Float4 a, Float4 b) noexcept
 {
     return a.v[0] < b.v[0] && a.v[1] < b.v[1] && a.v[2] < b.v[2] && a.v[3] < b.v[3];
+}
+
+inline bool allEqual (Int4 a, Int4 b) noexcept
+{
+    return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2] && a.v[3] == b.v[3];
 }
 
 inline Int4 truncate (Float4 a) noexcept
