@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/OnePole.h"
+
 #include <array>
 #include <cstddef>
 
@@ -13,10 +15,39 @@ public:
 
     // Sets the coefficient for the rate; the lanes keep their states.
     void prepare (float newRate);
-    // Removes the low-passed part from both lanes' samples, in place.
-    void process (float* left, float* right, int numSamples) noexcept;
+    // Removes the low-passed part from both lanes' samples, in place, and
+    // calls alongside (i) after each sample i in the same loop: a recursion
+    // of its own there runs while this one waits for its last result.
+    template <typename Alongside> void process (float* left, float* right, int numSamples, Alongside alongside) noexcept
+    {
+        // The coefficient in a local, which the stores cannot move.
+        const float coefficient = step;
+        auto [leftState, rightState] = states;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i], r = right[i];
+            leftState = onePoleStep (leftState, l, coefficient);
+            rightState = onePoleStep (rightState, r, coefficient);
+            left[i] = l - leftState;
+            right[i] = r - rightState;
+            alongside (i);
+        }
+        states = { leftState, rightState };
+    }
     // The left lane alone, for a mono host; the right lane's state stays.
-    void process (float* left, int numSamples) noexcept;
+    template <typename Alongside> void process (float* left, int numSamples, Alongside alongside) noexcept
+    {
+        const float coefficient = step;
+        float state = states[0];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float l = left[i];
+            state = onePoleStep (state, l, coefficient);
+            left[i] = l - state;
+            alongside (i);
+        }
+        states[0] = state;
+    }
     void reset() noexcept;
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;

@@ -27,7 +27,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 namespace vashel::simd
 {
@@ -144,12 +143,6 @@ inline void readPairs (const float* values, Int4 index, std::int32_t last, Float
     next.v = _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     const __m128 useNext = _mm_castsi128_ps (atLast);
     at.v = _mm_or_ps (_mm_and_ps (useNext, next.v), _mm_andnot_ps (useNext, firsts));
-}
-
-// Rows to columns: lane j of rows[i] goes to lane i of rows[j].
-inline void transpose (Float4 (&rows)[4]) noexcept
-{
-    _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v);
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept
@@ -302,13 +295,6 @@ inline void readPairs (const float* values, Int4 index, std::int32_t last, Float
         at.v[k] = values[i];
         next.v[k] = values[i < last ? i + 1 : last];
     }
-}
-
-inline void transpose (Float4 (&rows)[4]) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            std::swap (rows[i].v[j], rows[j].v[i]);
 }
 
 inline Double2 operator+ (Double2 a, Double2 b) noexcept

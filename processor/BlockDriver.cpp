@@ -52,6 +52,54 @@ void crossfade (const float* from, float* to, int numSamples)
     }
 }
 
+// The four level followers side by side in one register, one sample a
+// step: the same one-pole steps and running sums of squares as one follower
+// at a time.
+class MeterRun
+{
+public:
+    static constexpr size_t kMeters = TalvorineAudioProcessor::kNumMeters;
+    using Followers = std::array<OnePoleFollower, kMeters>;
+
+    MeterRun (const Followers& followers, const std::array<const float*, kMeters>& meterSources) noexcept :
+        sources (meterSources), state (perMeter ([&] (size_t m) { return followers[m].state(); })),
+        coefficient (perMeter ([&] (size_t m) { return followers[m].coefficient(); })), first (state)
+    {
+    }
+
+    void step (size_t i) noexcept
+    {
+        state = onePoleStep (state, perMeter ([&] (size_t m) { return sources[m][i]; }), coefficient);
+        if (i == 0)
+            first = state;
+        sumOfSquares = sumOfSquares + state * state;
+    }
+
+    // Hands the followers their states back and publishes the readings of a
+    // run over n samples: the pattern levels as they were first, the
+    // envelope and the input as their root mean squares.
+    void finish (Followers& followers, std::array<std::atomic<float>, kMeters>& readings, int n) const noexcept
+    {
+        for (size_t m = 0; m < kMeters; ++m)
+            followers[m].setState (state.lane (static_cast<int> (m)));
+        const auto rootMeanSquare = [&] (int m) { return std::sqrt (sumOfSquares.lane (m) / static_cast<float> (n)); };
+        readings[0].store (first.lane (0), std::memory_order_relaxed);
+        readings[1].store (first.lane (1), std::memory_order_relaxed);
+        readings[2].store (rootMeanSquare (2), std::memory_order_relaxed);
+        readings[3].store (kMeterInputScale * rootMeanSquare (3), std::memory_order_relaxed);
+    }
+
+private:
+    template <typename PerMeter> static Float4 perMeter (PerMeter value) noexcept
+    {
+        return Float4::set (value (0), value (1), value (2), value (3));
+    }
+
+    std::array<const float*, kMeters> sources;
+    Float4 state, coefficient, first;
+    Float4 sumOfSquares = Float4::splat (0.0f);
+};
+
 void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
     const auto& ramp = smoother.ramp();
@@ -277,18 +325,23 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
 
+    // The meters step in the DC blocker's loop: neither recursion waits for
+    // the other, so each runs while the other waits.
+    MeterRun meters (levelFollowers,
+                     { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() });
+    const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
     if (stereo)
     {
-        dcBlocker.process (lane0.data(), lane1.data(), n);
+        dcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
         applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
     }
     else
-        dcBlocker.process (lane0.data(), n);
+        dcBlocker.process (lane0.data(), n, stepMeters);
     applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
 
     lowerToHostRate (buffer, start, hostSamples, channels);
 
-    updateMeters ({ s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() }, n);
+    meters.finish (levelFollowers, meterReadings, n);
 }
 
 void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float>& buffer, int start, int hostSamples,
@@ -331,45 +384,4 @@ void TalvorineAudioProcessor::lowerToHostRate (juce::AudioBuffer<float>& buffer,
             for (int k = 0; k < hostSamples; ++k)
                 output[k] = lane[static_cast<size_t> (k * factor)];
     }
-}
-
-void TalvorineAudioProcessor::updateMeters (const std::array<const float*, kNumMeters>& sources, int n)
-{
-    // The four level followers side by side in one register: the same
-    // one-pole steps and running sums of squares as one follower at a time.
-    const auto perMeter = [&] (auto value) { return Float4::set (value (0), value (1), value (2), value (3)); };
-    Float4 state = perMeter ([&] (size_t m) { return levelFollowers[m].state(); });
-    const Float4 coefficient = perMeter ([&] (size_t m) { return levelFollowers[m].coefficient(); });
-    Float4 sumOfSquares = Float4::splat (0.0f);
-    const auto step = [&] (Float4 x)
-    {
-        state = onePoleStep (state, x, coefficient);
-        sumOfSquares = sumOfSquares + state * state;
-    };
-    const auto count = static_cast<size_t> (n);
-    const auto column = [&] (size_t i) { return perMeter ([&] (size_t m) { return sources[m][i]; }); };
-    size_t i = 0;
-    if (count > 0)
-        step (column (i++));
-    const Float4 first = state;
-    // Four samples of every meter loaded at once, then turned into each
-    // sample's four meters.
-    for (; i + 4 <= count; i += 4)
-    {
-        Float4 samples[4] = { Float4::load (sources[0] + i), Float4::load (sources[1] + i),
-                              Float4::load (sources[2] + i), Float4::load (sources[3] + i) };
-        transpose (samples);
-        for (const auto& x : samples)
-            step (x);
-    }
-    for (; i < count; ++i)
-        step (column (i));
-
-    for (size_t m = 0; m < kNumMeters; ++m)
-        levelFollowers[m].setState (state.lane (static_cast<int> (m)));
-    const auto rootMeanSquare = [&] (int m) { return std::sqrt (sumOfSquares.lane (m) / static_cast<float> (n)); };
-    meterReadings[0].store (first.lane (0), std::memory_order_relaxed);
-    meterReadings[1].store (first.lane (1), std::memory_order_relaxed);
-    meterReadings[2].store (rootMeanSquare (2), std::memory_order_relaxed);
-    meterReadings[3].store (kMeterInputScale * rootMeanSquare (3), std::memory_order_relaxed);
 }

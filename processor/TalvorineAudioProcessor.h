@@ -150,9 +150,6 @@ private:
                               int channels) noexcept;
     // Copies the lanes back into the host buffer at the host rate.
     void lowerToHostRate (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels) noexcept;
-    // Runs the level followers over a chunk of their four sources and
-    // publishes the readings.
-    void updateMeters (const std::array<const float*, kNumMeters>& sources, int n);
 
     std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers;
     // The tree's atomic values in host order, looked up once.
