@@ -1,9 +1,10 @@
 #pragma once
 
-// What both forms of the filter's chunk path share: the ladder's constants,
-// the zero stuffing that raises a chunk to the ladder's rate, the reading of
-// every factor-th sub-sample that lowers it again, and the gathering of the
-// anti-alias sections of several channels into the lanes of one.
+// What the filter's reference chunk path and its stereo kernel share: the
+// ladder's constants and the gathering of the anti-alias sections of several
+// channels into the lanes of one; and for the reference, which runs each
+// stage over a buffer, the zero stuffing that raises a chunk to the ladder's
+// rate and the reading of every factor-th sub-sample that lowers it again.
 
 #include "dsp/Biquad.h"
 

@@ -8,15 +8,13 @@
 
 namespace
 {
-using vashel::simd::Double2;
 // The SSE2 form, or the portable one where Simd.h has no SSE2.
 using PairKernel = vashel::simd::StereoKernel<vashel::simd::DoublePair, vashel::simd::FloatPair>;
 
 void processStereoKernel (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
-                          const float* leftCutoffs, const float* rightCutoffs, int numSamples, double* buffer) noexcept
+                          const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept
 {
-    PairKernel::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
-                         reinterpret_cast<Double2*> (buffer));
+    PairKernel::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
 }
 } // namespace
 
@@ -29,19 +27,12 @@ bool StereoFilter::avxAvailable() noexcept
 #endif
 }
 
-StereoFilter::StereoFilter()
-{
-    // Sized for the engines' construction state, so that a host which
-    // processes before preparing stays inside the buffers.
-    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
-    kernel = processStereoKernel;
-}
+StereoFilter::StereoFilter() : kernel (processStereoKernel) {}
 
 void StereoFilter::prepare (float rate)
 {
     for (auto& engine : engines)
         engine.prepare (rate);
-    chunkBuffer.resize (static_cast<size_t> (kChunkCapacity) * ladderRateFactor());
 #if TALVORINE_AVX_KERNEL
     kernel = avxAllowed && avxAvailable() ? processStereoKernelAvx : processStereoKernel;
 #else
@@ -80,8 +71,7 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
                        left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
                        left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
-                       PairKernel::fits (left.state) &&
-                       chunkBuffer.size() >= static_cast<size_t> (kChunkCapacity) * left.ladderRateFactor();
+                       PairKernel::fits (left.state);
     if (! alike)
     {
         // Engines prepared apart: each runs on its own.
@@ -92,6 +82,5 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
 
     left.advanceSmoothers (numSamples);
     right.advanceSmoothers (numSamples);
-    kernel (left.state, right.state, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples,
-            reinterpret_cast<double*> (chunkBuffer.data()));
+    kernel (left.state, right.state, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "dsp/FilterEngine.h"
-#include "dsp/Simd.h"
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
 // The left and the right filter engine, run side by side, one channel per
 // register lane. The result equals FilterEngine::process on each engine but
@@ -14,9 +12,8 @@
 class StereoFilter
 {
 public:
-    // A build of the stereo kernel; buffer as processStereoKernelAvx's.
-    using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int,
-                             double*) noexcept;
+    // A build of the stereo kernel.
+    using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int) noexcept;
 
     // Ready for engines in their construction state.
     StereoFilter();
@@ -24,8 +21,7 @@ public:
     // Whether this machine can run the AVX form.
     static bool avxAvailable() noexcept;
 
-    // Prepares both engines at the rate, allocates the chunk buffer and picks
-    // the kernel.
+    // Prepares both engines at the rate and picks the kernel.
     void prepare (float rate);
     // Takes effect at the next prepare: tests and benchmarks clear it to run
     // the SSE2 form on any machine.
@@ -51,7 +47,5 @@ public:
 private:
     std::array<FilterEngine, 2> engines;
     bool avxAllowed = true;
-    Kernel kernel = nullptr;
-    // Each sub-sample's left and right side by side.
-    std::vector<vashel::simd::Double2> chunkBuffer;
+    Kernel kernel;
 };

@@ -6,7 +6,9 @@
 // side, the interpolation filter on t and the decimation filter on t - 2.
 // The ladder's feedback makes each of its sub-samples wait for the one
 // before, while the filters wait only for their own states, so their
-// arithmetic fills that time.
+// arithmetic fills that time. What passes between the stages stays in
+// registers, and the input and output samples are read and written where the
+// loop reaches them.
 //
 // The ladder solves the same four zero-delay stages as the reference
 // (dsp/LadderKernel.h), rearranged so that its feedback loop is short: the
@@ -127,9 +129,9 @@ public:
 
     // Filters numSamples samples of both channels in place after the
     // smoothers have produced their ramps. Both channels share one rate and
-    // fit; buffer holds numSamples * ladderFactor values.
+    // fit.
     static void process (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
-                         const float* leftCutoffs, const float* rightCutoffs, int numSamples, Double2* buffer) noexcept
+                         const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept
     {
         if (numSamples < 1)
             return;
@@ -138,9 +140,14 @@ public:
         const std::size_t factor = left.ladderFactor;
 
         const Real gain = Real::splat (static_cast<float> (factor));
-        stuffZeros (buffer, n, factor,
-                    [&] (std::size_t i)
-                    { return widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f)); });
+        const auto input = [&] (std::size_t i)
+        { return widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f)); };
+        const auto output = [&] (std::size_t i, Double2 value)
+        {
+            const Real out = narrowTwice (value);
+            leftSamples[i] = out.lane (0);
+            rightSamples[i] = out.lane (1);
+        };
 
         const auto filter = [&] (auto sections)
         {
@@ -150,7 +157,15 @@ public:
                 [&] (const auto& controls)
                 {
                     Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls);
-                    run (filters, ladder, buffer, n * factor);
+                    // An input sample's sub-samples unrolled where
+                    // their count is the usual one for the rate.
+                    const auto runWith = [&] (auto knownFactor)
+                    { run<decltype (knownFactor)::value> (filters, ladder, input, output, n, factor); };
+                    constexpr std::size_t usual = decltype (sections)::value == 1 ? 1 : 2;
+                    if (factor == usual)
+                        runWith (std::integral_constant<std::size_t, usual>{});
+                    else
+                        runWith (std::integral_constant<std::size_t, 0>{});
                     ladder.storeStates (states);
                 });
             filters.storeStates (states);
@@ -168,14 +183,6 @@ public:
             filter (std::integral_constant<std::size_t, 7>{});
             break;
         }
-
-        takeFirstSubSamples (buffer, n, factor,
-                             [&] (std::size_t i, Double2 value)
-                             {
-                                 const Real out = narrowTwice (value);
-                                 leftSamples[i] = out.lane (0);
-                                 rightSamples[i] = out.lane (1);
-                             });
     }
 
 private:
@@ -267,7 +274,7 @@ private:
         Ladder (const States& states, const std::array<const float*, 2>& cutoffChannels,
                 const Controls& ladderControls) noexcept :
             cutoffs (cutoffChannels),
-            controls (ladderControls), factor (states[0]->ladderFactor),
+            controls (ladderControls),
             gScale (StereoLanes::real ([&] (std::size_t c) { return states[c]->inverseLadderRate; })),
             bias (Stages::splat (kLadderBias)), biasOffset (Stages::splat (kLadderBiasOffset))
         {
@@ -276,21 +283,13 @@ private:
             s = Stages::join (lowHalves (state (0), state (1)), lowHalves (state (2), state (3)));
             // Steady weights hold for the whole chunk.
             if constexpr (! Controls::glides)
-                takeWeights();
+                takeWeights (0);
         }
 
-        // One sub-sample in place; the first of an input sample's sub-samples
-        // takes its coefficients.
+        // One sub-sample in place, after takeCoefficients for its input
+        // sample.
         void step (Double2& value) noexcept
         {
-            if (subSample == 0)
-                takeCoefficients();
-            if (++subSample == factor)
-            {
-                subSample = 0;
-                ++sample;
-            }
-
             const Real x = narrowTwice (value);
             // Each stage's state in every lane pair: stage 1 and 3, 2 and 4.
             const Stages low = bothLow (s), high = bothHigh (s);
@@ -320,15 +319,13 @@ private:
             }
         }
 
-    private:
-        static Stages both (Real value) noexcept { return Stages::join (value, value); }
-
         // With r = 1 / (1 + g) and p = -g r, stage n's output is
         // y_n = sum over m <= n of r p^(n-m) s_m, plus p^(n+1) u1 from the
         // ladder input u1 = x - k y_4, which solved for u1 is
         // e (x - k sum_m r p^(3-m) s_m) with e = 1 / (1 + k p^4). The
-        // saturation's argument is 2 y_n - s_n + bias.
-        void takeCoefficients() noexcept
+        // saturation's argument is 2 y_n - s_n + bias. Taken for each input
+        // sample before its sub-samples.
+        void takeCoefficients (std::size_t sample) noexcept
         {
             const auto constant = [] (float value) { return Real::splat (value); };
             const Real zero = constant (0.0f), one = constant (1.0f);
@@ -363,11 +360,14 @@ private:
             for (std::size_t m = 0; m < 4; ++m)
                 toStages[m] = Stages::join (ownColumns12[m], ownColumns34[m]) - feedback * both (toFourth[m]);
             if constexpr (Controls::glides)
-                takeWeights();
+                takeWeights (sample);
         }
 
+    private:
+        static Stages both (Real value) noexcept { return Stages::join (value, value); }
+
         // The response mix's weights, halved for the doubled stage outputs.
-        void takeWeights() noexcept
+        void takeWeights (std::size_t sample) noexcept
         {
             const auto weight = [&] (std::size_t n) { return controls.weight (n, sample); };
             inputWeight = weight (0);
@@ -377,43 +377,86 @@ private:
 
         std::array<const float*, 2> cutoffs;
         const Controls& controls;
-        std::size_t factor;
         Real gScale;
         Stages bias, biasOffset;
         Stages s;
-        std::size_t sample = 0, subSample = 0;
         std::array<Stages, 4> toStages;
         Stages inputToStages, halfWeights;
         Real inputWeight;
     };
 
-    template <typename Filters, typename Ladder>
-    static void run (Filters& filters, Ladder& ladder, Double2* buffer, std::size_t count) noexcept
+    // Runs the chunk's n input samples through the three stages. input (i)
+    // gives input sample i raised to the ladder's rate, the first of its
+    // sub-samples; the others are zero. output (i, value) takes the first
+    // sub-sample the decimation filter gives for output sample i. kFactor,
+    // the sub-samples per input sample, is known when compiling for the
+    // usual rates; 0 leaves it to factor.
+    template <std::size_t kFactor, typename Filters, typename Ladder, typename Input, typename Output>
+    static void run (Filters& filters, Ladder& ladder, const Input& input, const Output& output, std::size_t n,
+                     std::size_t factor) noexcept
     {
-        // The ladder is one sub-sample behind the interpolation filter and
-        // one ahead of the decimation filter; at the ends of the chunk one of
-        // the filters runs alone.
-        const std::size_t lead = std::min<std::size_t> (2, count);
-        for (std::size_t t = 0; t < lead; ++t)
+        const std::size_t subSamples = kFactor != 0 ? kFactor : factor;
+        const std::size_t count = n * subSamples;
+        // Interpolated, for the ladder's next sub-sample; the ladder's last
+        // output, for the decimation filter.
+        Double2 interpolated = filters.interpolate (input (0));
+        Double2 ladderOut{};
+
+        // Sub-sample j of input sample i; only the chunk's first and last
+        // input samples reach past its ends.
+        const auto subSample = [&] (std::size_t i, std::size_t j, auto atEnd)
         {
-            if (t >= 1)
-                ladder.step (buffer[t - 1]);
-            buffer[t] = filters.interpolate (buffer[t]);
-        }
-        for (std::size_t t = 2; t < count; ++t)
+            const std::size_t t = i * subSamples + j + 1;
+            Double2 value = interpolated;
+            ladder.step (value);
+            const bool last = j + 1 == subSamples;
+            const auto next = [&] { return last ? input (i + 1) : Double2{}; };
+            const auto take = [&] (Double2 decimated)
+            {
+                // Sub-sample t - 2 leaves the decimation filter; the first of
+                // each input sample's is the output sample.
+                if (subSamples == 1)
+                    output (i - 1, decimated);
+                else if (j == 1)
+                    output (i, decimated);
+            };
+            if constexpr (decltype (atEnd)::value)
+            {
+                if (t < count && t >= 2)
+                {
+                    const Pair filtered = filters.step (Pair::join (next(), ladderOut));
+                    interpolated = firstOf (filtered);
+                    take (secondOf (filtered));
+                }
+                else if (t < count)
+                    interpolated = filters.interpolate (next());
+                else if (t >= 2)
+                    take (filters.decimate (ladderOut));
+            }
+            else
+            {
+                const Pair filtered = filters.step (Pair::join (next(), ladderOut));
+                interpolated = firstOf (filtered);
+                take (secondOf (filtered));
+            }
+            ladderOut = value;
+        };
+        const auto sample = [&] (std::size_t i, auto atEnd)
         {
-            ladder.step (buffer[t - 1]);
-            const Pair filtered = filters.step (Pair::join (buffer[t], buffer[t - 2]));
-            buffer[t] = firstOf (filtered);
-            buffer[t - 2] = secondOf (filtered);
-        }
-        for (std::size_t t = std::max (count, lead); t < count + 2; ++t)
-        {
-            if (t - 1 < count)
-                ladder.step (buffer[t - 1]);
-            if (t >= 2)
-                buffer[t - 2] = filters.decimate (buffer[t - 2]);
-        }
+            ladder.takeCoefficients (i);
+            for (std::size_t j = 0; j < subSamples; ++j)
+                subSample (i, j, atEnd);
+        };
+
+        sample (0, std::true_type{});
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            sample (i, std::false_type{});
+        if (n > 1)
+            sample (n - 1, std::true_type{});
+        // The decimation filter's last sub-sample, t - 2 = count - 1.
+        const Double2 decimated = filters.decimate (ladderOut);
+        if (subSamples == 1)
+            output (n - 1, decimated);
     }
 };
 } // namespace TALVORINE_SIMD_FORM

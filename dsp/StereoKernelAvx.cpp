@@ -14,10 +14,9 @@
 // more instructions per sample.
 __attribute__ ((flatten)) void processStereoKernelAvx (FilterState& left, FilterState& right, float* leftSamples,
                                                        float* rightSamples, const float* leftCutoffs,
-                                                       const float* rightCutoffs, int numSamples,
-                                                       double* buffer) noexcept
+                                                       const float* rightCutoffs, int numSamples) noexcept
 {
     using namespace vashel::simd;
     StereoKernel<Double4, Float8>::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs,
-                                            numSamples, reinterpret_cast<Double2*> (buffer));
+                                            numSamples);
 }

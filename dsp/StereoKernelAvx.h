@@ -4,8 +4,5 @@
 
 // The stereo kernel built for AVX, in dsp/StereoKernelAvx.cpp, the one source
 // file compiled with AVX. Call it only where StereoFilter::avxAvailable().
-// buffer holds each sub-sample's left and right side by side, 16-byte
-// aligned, numSamples * ladderFactor of them.
 void processStereoKernelAvx (FilterState& left, FilterState& right, float* leftSamples, float* rightSamples,
-                             const float* leftCutoffs, const float* rightCutoffs, int numSamples,
-                             double* buffer) noexcept;
+                             const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept;

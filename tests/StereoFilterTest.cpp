@@ -215,6 +215,11 @@ TEST (StereoFilterTest, SoundsLikeTheReferenceOnLongBusyInput)
           steps (60.0f, 12000.0f, 3.3) },
         { "24 dB high-pass without oversampling", 96000.0f, computeResponseWeights (1.0f, 3.0f), 4.0f, 4.0f,
           steps (50.0f, 2000.0f, 6.6) },
+        // Rates whose count of sub-samples the kernel takes at run time.
+        { "low-pass at 22.05 kHz, four sub-samples", 22050.0f, computeResponseWeights (0.0f, 2.0f), 3.8f, 3.8f,
+          steps (40.0f, 8000.0f, 6.6) },
+        { "band-pass at 32 kHz, three sub-samples", 32000.0f, computeResponseWeights (0.5f, 1.0f), 3.0f, 3.0f,
+          steps (80.0f, 10000.0f, 3.3) },
     };
     for (const auto& c : cases)
     {
@@ -233,7 +238,7 @@ TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
     // Short blocks hold fewer sub-samples than the AVX cascade's sections.
     const auto curve = steps (20.0f, 3000.0f, 6.6);
     const auto weights = computeResponseWeights (0.25f, 3.0f);
-    for (const float rate : { 44100.0f, 96000.0f })
+    for (const float rate : { 44100.0f, 96000.0f, 32000.0f })
         for (const int longestBlock : { kChunkCapacity, 4 })
         {
             const auto avx = runBoth (rate, weights, 4.0f, 2.0f, curve, 1.0, true, longestBlock).second;
