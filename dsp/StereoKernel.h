@@ -34,6 +34,16 @@ namespace vashel::simd
 {
 inline namespace TALVORINE_SIMD_FORM
 {
+// Anti-alias sections a turn of the cascade's loop: all of them with AVX's
+// sixteen full-width registers; with SSE2, where every value takes two, a
+// loop of two sections a turn keeps the delays in memory and the registers
+// for the ladder. Each measured the faster for its form.
+#if defined(__AVX__)
+inline constexpr int kSectionsATurn = 8;
+#else
+inline constexpr int kSectionsATurn = 2;
+#endif
+
 // Left in lanes 0 (and 2), right in lane 1 (and 3) of every Float4.
 struct StereoLanes
 {
@@ -206,11 +216,7 @@ private:
 
         Pair step (Pair u) noexcept
         {
-            // Kept a loop, so that the sections' delays stay in memory and
-            // the ladder keeps the registers: measured a little faster than
-            // the unrolled cascade. Two sections a turn spare half the
-            // loop's own instructions.
-#pragma GCC unroll 2
+#pragma GCC unroll kSectionsATurn
             for (std::size_t s = 0; s < count; ++s)
                 u = sections[s].step (u);
             return u;
