@@ -13,7 +13,7 @@
 // The ladder solves the same four zero-delay stages as the reference
 // (dsp/LadderKernel.h), rearranged so that its feedback loop is short: the
 // reciprocals of (1 + g) and of the feedback's determinant are taken once per
-// input sample, and each stage output is y = c + d * u1, where c comes from
+// input sample, a sample ahead, and each stage output is y = c + d * u1, where c comes from
 // the old states and d once per input sample, so that all four follow the
 // ladder input u1 in one step. The result differs from the reference by
 // rounding and by fastTanh alone.
@@ -166,7 +166,8 @@ public:
                 states,
                 [&] (const auto& controls)
                 {
-                    Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls);
+                    Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls,
+                                                                      n);
                     // An input sample's sub-samples unrolled where
                     // their count is the usual one for the rate.
                     const auto runWith = [&] (auto knownFactor)
@@ -277,10 +278,10 @@ private:
     template <typename Controls> class Ladder
     {
     public:
-        Ladder (const States& states, const std::array<const float*, 2>& cutoffChannels,
-                const Controls& ladderControls) noexcept :
-            cutoffs (cutoffChannels),
-            controls (ladderControls),
+        Ladder (const States& states, const std::array<const float*, 2>& cutoffChannels, const Controls& ladderControls,
+                std::size_t chunkSamples) noexcept :
+            numSamples (chunkSamples),
+            cutoffs (cutoffChannels), controls (ladderControls),
             gScale (StereoLanes::real ([&] (std::size_t c) { return states[c]->inverseLadderRate; })),
             bias (Stages::splat (kLadderBias)), biasOffset (Stages::splat (kLadderBiasOffset))
         {
@@ -290,6 +291,7 @@ private:
             // Steady weights hold for the whole chunk.
             if constexpr (! Controls::glides)
                 takeWeights (0);
+            pending = reciprocals (0);
         }
 
         // One sub-sample in place, after takeCoefficients for its input
@@ -335,15 +337,12 @@ private:
         {
             const auto constant = [] (float value) { return Real::splat (value); };
             const Real zero = constant (0.0f), one = constant (1.0f);
-            const Real g =
-                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kLadderPi)) *
-                gScale;
-            const Real k = controls.feedback (sample);
-
-            const Real r = one / (one + g);
-            const Real p = zero - g * r;
+            const auto [k, r, p, e] = pending;
+            // The next input sample's divisions a sample ahead, so that they
+            // run beside this one's sub-samples.
+            if (sample + 1 < numSamples)
+                pending = reciprocals (sample + 1);
             const std::array<Real, 4> pPowers{ p, p * p, (p * p) * p, (p * p) * (p * p) };
-            const Real e = one / (one + k * pPowers[3]);
             // r p^(3-m): what state m gives the fourth stage.
             const std::array<Real, 4> toFourth{ r * pPowers[2], r * pPowers[1], r * pPowers[0], r };
 
@@ -372,6 +371,26 @@ private:
     private:
         static Stages both (Real value) noexcept { return Stages::join (value, value); }
 
+        // What takeCoefficients needs of an input sample's cutoff and
+        // feedback: k, r, p and e.
+        struct Reciprocals
+        {
+            Real k, r, p, e;
+        };
+        Reciprocals reciprocals (std::size_t sample) const noexcept
+        {
+            const auto constant = [] (float value) { return Real::splat (value); };
+            const Real zero = constant (0.0f), one = constant (1.0f);
+            const Real g =
+                (StereoLanes::real ([&] (std::size_t c) { return cutoffs[c][sample]; }) * constant (kLadderPi)) *
+                gScale;
+            const Real k = controls.feedback (sample);
+            const Real r = one / (one + g);
+            const Real p = zero - g * r;
+            const Real e = one / (one + k * ((p * p) * (p * p)));
+            return { k, r, p, e };
+        }
+
         // The response mix's weights, halved for the doubled stage outputs.
         void takeWeights (std::size_t sample) noexcept
         {
@@ -381,6 +400,7 @@ private:
                                         lowHalves (weight (3), weight (4)) * Real::splat (0.5f));
         }
 
+        std::size_t numSamples;
         std::array<const float*, 2> cutoffs;
         const Controls& controls;
         Real gScale;
@@ -389,6 +409,7 @@ private:
         std::array<Stages, 4> toStages;
         Stages inputToStages, halfWeights;
         Real inputWeight;
+        Reciprocals pending;
     };
 
     // Runs the chunk's n input samples through the three stages. input (i)
