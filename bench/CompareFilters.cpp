@@ -1,12 +1,13 @@
-// Runs the stereo filter of several builds in one process, block by block in
-// turn on the same noise and cutoff sweep, and prints each one's time-stamp
-// counter cycles per frame beside the first one's. Taking turns every block
+// Runs the stereo filter (or the whole processor) of several builds in one
+// process, block by block in turn on the same noise and cutoff sweep, and
+// prints each one's time-stamp counter cycles per frame beside the first
+// one's. Taking turns every block
 // puts a change of clock speed on all of them alike, which keeps the ratios
 // of one run within a few per cent where the absolute figures of separate
 // runs wander by a third; a busy neighbour on a shared core can still move
 // them between runs.
 //
-//   compare-filters avx|sse2 RATE BLOCK FILTER.so...
+//   compare-filters avx|sse2 RATE BLOCK CHANNELS FILTER.so...
 
 #include "Clocks.h"
 
@@ -22,7 +23,7 @@
 
 namespace
 {
-using Create = void* (*)(float, int);
+using Create = void* (*)(float, int, int, int);
 using Process = void (*) (void*, float*, float*, const float*, const float*, int);
 using Destroy = void (*) (void*);
 
@@ -41,9 +42,9 @@ struct Build
 
 int main (int argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 6)
     {
-        std::fprintf (stderr, "usage: compare-filters avx|sse2 RATE BLOCK FILTER.so...\n");
+        std::fprintf (stderr, "usage: compare-filters avx|sse2 RATE BLOCK CHANNELS FILTER.so...\n");
         return 2;
     }
     // Denormals flushed to zero and read as zero, as on a host's audio thread.
@@ -51,6 +52,7 @@ int main (int argc, char** argv)
     const int useAvx = std::strcmp (argv[1], "sse2") != 0;
     const auto rate = static_cast<float> (std::atof (argv[2]));
     const int blockSize = std::atoi (argv[3]);
+    const int channels = std::atoi (argv[4]);
     const int blocks = static_cast<int> (kSeconds * rate) / blockSize;
     const auto frames = static_cast<size_t> (blocks) * static_cast<size_t> (blockSize);
 
@@ -69,7 +71,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<Build> builds;
-    for (int a = 4; a < argc; ++a)
+    for (int a = 5; a < argc; ++a)
     {
         void* library = dlopen (argv[a], RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
@@ -78,7 +80,13 @@ int main (int argc, char** argv)
             return 1;
         }
         const auto create = reinterpret_cast<Create> (dlsym (library, "filterCreate"));
-        builds.push_back ({ create (rate, useAvx), reinterpret_cast<Process> (dlsym (library, "filterProcess")),
+        void* filter = create (rate, useAvx, blockSize, channels);
+        if (filter == nullptr)
+        {
+            std::fprintf (stderr, "%s: no filter with %d channel(s)\n", argv[a], channels);
+            return 1;
+        }
+        builds.push_back ({ filter, reinterpret_cast<Process> (dlsym (library, "filterProcess")),
                             reinterpret_cast<Destroy> (dlsym (library, "filterDestroy")), left, right });
     }
 
@@ -96,8 +104,8 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("%s form, %.0f Hz, %d-sample blocks, %.0f s of noise\n", useAvx ? "AVX" : "SSE2", rate, blockSize,
-                 kSeconds);
+    std::printf ("%s form, %.0f Hz, %d-sample blocks, %d channel(s), %.0f s of noise\n", useAvx ? "AVX" : "SSE2", rate,
+                 blockSize, channels, kSeconds);
     for (auto& build : builds)
     {
         std::printf ("build %zu %8.1f cycles/frame %6.2f\n", static_cast<size_t> (&build - builds.data()),

@@ -11,8 +11,11 @@ constexpr float kFeedback = 4.0f;
 constexpr float kColour = 0.0f, kSlope = 3.0f;
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float rate, int useAvx)
+extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float rate, int useAvx, int, int channels)
 {
+    // The stereo filter has two channels or none.
+    if (channels != 2)
+        return nullptr;
     auto* filter = new StereoFilter;
     filter->setAvxAllowed (useAvx != 0);
     filter->prepare (rate);
