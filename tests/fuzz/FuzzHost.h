@@ -12,3 +12,7 @@ inline TalvorineAudioProcessor& fuzzedProcessor()
     juce::ignoreUnused (juceInitialiser);
     return *processor;
 }
+
+// libFuzzer's entry points, which each fuzz target defines.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
