@@ -142,11 +142,21 @@ def run(lv2_path, plugin_uri, state_folder):
             process.stdin.write(text + "\n")
             process.stdin.flush()
 
+        def connected(source, destination):
+            # jalv's ports exist a moment before its client is active, and
+            # JACK refuses to connect them until then.
+            try:
+                recorder.client.connect(source, destination)
+                return True
+            except jack.JackError:
+                return False
+
         recorder.client.activate()
         wait_for(lambda: recorder.client.get_ports("talvorine:audio_in_2"), 20, "jalv's ports")
         for c in (1, 2):
-            recorder.client.connect(f"talvorine-test:signal_{c}", f"talvorine:audio_in_{c}")
-            recorder.client.connect(f"talvorine:audio_out_{c}", f"talvorine-test:return_{c}")
+            for source, destination in ((f"talvorine-test:signal_{c}", f"talvorine:audio_in_{c}"),
+                                        (f"talvorine:audio_out_{c}", f"talvorine-test:return_{c}")):
+                wait_for(lambda: connected(source, destination), 20, f"{source} -> {destination}")
         command(transport, "master")
         command(transport, "tempo 120")
         command(transport, "locate 0")
