@@ -13,9 +13,9 @@
 // The ladder solves the same four zero-delay stages as the reference
 // (dsp/LadderKernel.h), rearranged so that its feedback loop is short: the
 // reciprocals of (1 + g) and of the feedback's determinant are taken once per
-// input sample, a sample ahead, and each stage output is y = c + d * u1, where c comes from
-// the old states and d once per input sample, so that all four follow the
-// ladder input u1 in one step. The result differs from the reference by
+// input sample, a sample ahead, and each stage output is y = c + d * u1,
+// where c comes from the old states and d once per input sample, so that all
+// four follow the ladder input u1 in one step. The result differs from the reference by
 // rounding and by fastTanh alone.
 //
 // StereoFilter.cpp builds it for SSE2 and dsp/StereoKernelAvx.cpp for AVX;
@@ -430,7 +430,7 @@ private:
         Double2 ladderOut{};
 
         // Sub-sample j of input sample i; only the chunk's first and last
-        // input samples reach past its ends.
+        // input samples (atEnd) reach past its ends.
         const auto subSample = [&] (std::size_t i, std::size_t j, auto atEnd)
         {
             const std::size_t t = i * subSamples + j + 1;
@@ -447,25 +447,20 @@ private:
                 else if (j == 1)
                     output (i, decimated);
             };
-            if constexpr (decltype (atEnd)::value)
-            {
-                if (t < count && t >= 2)
-                {
-                    const Pair filtered = filters.step (Pair::join (next(), ladderOut));
-                    interpolated = firstOf (filtered);
-                    take (secondOf (filtered));
-                }
-                else if (t < count)
-                    interpolated = filters.interpolate (next());
-                else if (t >= 2)
-                    take (filters.decimate (ladderOut));
-            }
-            else
+            // Inside the chunk both filters run; at its ends, where t is
+            // past the input or the decimation filter has nothing yet, one.
+            const bool interpolates = ! decltype (atEnd)::value || t < count;
+            const bool decimates = ! decltype (atEnd)::value || t >= 2;
+            if (interpolates && decimates)
             {
                 const Pair filtered = filters.step (Pair::join (next(), ladderOut));
                 interpolated = firstOf (filtered);
                 take (secondOf (filtered));
             }
+            else if (interpolates)
+                interpolated = filters.interpolate (next());
+            else if (decimates)
+                take (filters.decimate (ladderOut));
             ladderOut = value;
         };
         const auto sample = [&] (std::size_t i, auto atEnd)
