@@ -1,11 +1,10 @@
 // Runs the stereo filter (or the whole processor) of several builds in one
 // process, block by block in turn on the same noise and cutoff sweep, and
 // prints each one's time-stamp counter cycles per frame beside the first
-// one's. Taking turns every block
-// puts a change of clock speed on all of them alike, which keeps the ratios
-// of one run within a few per cent where the absolute figures of separate
-// runs wander by a third; a busy neighbour on a shared core can still move
-// them between runs.
+// one's. Taking turns every block puts a change of clock speed on all of them
+// alike, which keeps the ratios of one run within a few per cent where the
+// absolute figures of separate runs wander by a third; a busy neighbour on a
+// shared core can still move them between runs.
 //
 //   compare-filters avx|sse2 RATE BLOCK CHANNELS FILTER.so...
 

@@ -15,12 +15,9 @@
 // counting its instructions under callgrind (bench/count-instructions.sh),
 // which toggles collection on processMeasured.
 
+#include "bench/BenchProcessor.h"
 #include "bench/Clocks.h"
 #include "bench/ReferenceChain.h"
-#include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
-#include "processor/TalvorineAudioProcessor.h"
-#include "tests/TestHost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,16 +135,8 @@ public:
     ProcessorContender (const Setup& setup, Setting setting, bool useAvx)
     {
         if (setting == Setting::busy)
-        {
-            // The pattern sweeps a resonant 24 dB/oct low-pass.
-            setPlain (processor, ParameterIds::mainResonance, 1.0f);
-            setPlain (processor, ParameterIds::toneSlope, 3.0f);
-            setPlain (processor, ParameterIds::toneColor, 0.0f);
-            setPlain (processor, ParameterIds::modPtn, 1.0f);
-        }
-        processor.setPlayConfigDetails (setup.channels, setup.channels, setup.rate, setup.blockSize);
-        probe (processor).stereoFilter().setAvxAllowed (useAvx);
-        processor.prepareToPlay (setup.rate, setup.blockSize);
+            setBusySettings (processor);
+        prepareForBenchmark (processor, setup.rate, setup.channels, setup.blockSize, useAvx);
     }
 
     void process (juce::AudioBuffer<float>& block) override { processor.processBlock (block, midi); }

@@ -4,10 +4,7 @@
 // bench/compare-filters.sh --processor can run two builds side by side in one
 // process.
 
-#include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
-#include "processor/TalvorineAudioProcessor.h"
-#include "tests/TestHost.h"
+#include "bench/BenchProcessor.h"
 
 namespace
 {
@@ -24,15 +21,8 @@ extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float ra
                                                                         int channels)
 {
     auto* shim = new Shim{ {}, {}, {}, channels };
-    auto& processor = shim->processor;
-    // The pattern sweeps a resonant 24 dB/oct low-pass.
-    setPlain (processor, ParameterIds::mainResonance, 1.0f);
-    setPlain (processor, ParameterIds::toneSlope, 3.0f);
-    setPlain (processor, ParameterIds::toneColor, 0.0f);
-    setPlain (processor, ParameterIds::modPtn, 1.0f);
-    processor.setPlayConfigDetails (channels, channels, rate, blockSize);
-    probe (processor).stereoFilter().setAvxAllowed (useAvx != 0);
-    processor.prepareToPlay (rate, blockSize);
+    setBusySettings (shim->processor);
+    prepareForBenchmark (shim->processor, rate, channels, blockSize, useAvx != 0);
     return shim;
 }
 
