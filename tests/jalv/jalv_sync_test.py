@@ -143,8 +143,8 @@ def run(lv2_path, plugin_uri, state_folder):
             process.stdin.flush()
 
         def connected(source, destination):
-            # jalv's ports exist a moment before its client is active, and
-            # JACK refuses to connect them until then.
+            # Until jalv has registered its ports and activated its client,
+            # JACK refuses to connect them.
             try:
                 recorder.client.connect(source, destination)
                 return True
@@ -152,7 +152,6 @@ def run(lv2_path, plugin_uri, state_folder):
                 return False
 
         recorder.client.activate()
-        wait_for(lambda: recorder.client.get_ports("talvorine:audio_in_2"), 20, "jalv's ports")
         for c in (1, 2):
             for source, destination in ((f"talvorine-test:signal_{c}", f"talvorine:audio_in_{c}"),
                                         (f"talvorine:audio_out_{c}", f"talvorine-test:return_{c}")):
