@@ -51,10 +51,10 @@ void AntiAliasFilter::reset() noexcept
 
 bool AntiAliasFilter::stateIsFinite() const noexcept
 {
-    // Zero times a finite value is zero and times anything else NaN, so one
-    // sum without branches tells for all delays.
-    double zeroUnlessNonFinite = 0.0;
+    // One test a delay, joined without branches and without a chain of
+    // additions that each wait for the one before.
+    bool finite = true;
     for (const auto& section : sections)
-        zeroUnlessNonFinite += section.z1 * 0.0 + section.z2 * 0.0;
-    return std::isfinite (zeroUnlessNonFinite);
+        finite = finite & std::isfinite (section.z1) & std::isfinite (section.z2);
+    return finite;
 }

@@ -25,6 +25,7 @@ void ParameterSmoother::setTarget (float value)
     {
         targetValue = value;
         active = true;
+        stalled = false;
     }
 }
 
@@ -32,12 +33,15 @@ void ParameterSmoother::reset (float value)
 {
     setTarget (value);
     currentValue = value;
+    stalled = false;
     values.fill (value);
 }
 
-void ParameterSmoother::process (int numSamples)
+void ParameterSmoother::glide (int numSamples)
 {
-    if (! active)
+    // A glide that stalled for a whole call filled its whole ramp with the
+    // value it repeats, and would only write it again.
+    if (stalled)
         return;
 
     if (std::abs (targetValue - currentValue) < kTargetTolerance)
@@ -47,7 +51,6 @@ void ParameterSmoother::process (int numSamples)
         values.fill (targetValue);
     }
 
-    stalled = false;
     for (int i = 0; i < numSamples; ++i)
     {
         const float next = onePoleStep (currentValue, targetValue, step);
@@ -55,8 +58,8 @@ void ParameterSmoother::process (int numSamples)
         // stalled short of the settle tolerance. The rest is that value.
         if (std::equal_to<float>() (next, currentValue))
         {
-            std::fill (values.begin() + i, values.begin() + numSamples, currentValue);
             stalled = i == 0;
+            std::fill (values.begin() + i, stalled ? values.end() : values.begin() + numSamples, currentValue);
             return;
         }
         currentValue = next;

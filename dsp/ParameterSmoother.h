@@ -21,7 +21,12 @@ public:
     // Jumps to value without a glide.
     void reset (float value);
     // Writes the next numSamples (at most kChunkCapacity) values of the glide.
-    void process (int numSamples);
+    // Inline, so that an idle smoother costs its callers no call.
+    void process (int numSamples)
+    {
+        if (active)
+            glide (numSamples);
+    }
     // Whether the last process call wrote one value throughout: the smoother
     // is idle, or its glide had already stalled in single precision.
     bool isSteady() const noexcept { return ! active || stalled; }
@@ -36,6 +41,8 @@ public:
     Ramp& rampForTesting() noexcept { return values; }
 
 private:
+    void glide (int numSamples);
+
     float step = 0.0f;
     float targetValue = 0.0f;
     float currentValue = 0.0f;
