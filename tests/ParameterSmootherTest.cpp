@@ -186,3 +186,38 @@ TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
         EXPECT_GT (std::abs (smoother.target() - smoother.current()), 0.0001f) << c.target;
     }
 }
+
+// A stalled glide skips its work until something moves it: a new target or a
+// jump must glide or hold again from there, not keep the stalled ramp.
+TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
+{
+    const auto stalledAt = [] (float target)
+    {
+        ParameterSmoother smoother;
+        smoother.prepare (88200.0f);
+        smoother.setTarget (target);
+        for (int round = 0; round < 400 && ! (smoother.isGliding() && smoother.isSteady()); ++round)
+            smoother.process (1024);
+        return smoother;
+    };
+
+    auto retargeted = stalledAt (4.0f);
+    ASSERT_TRUE (retargeted.isSteady());
+    const float stalledValue = retargeted.current();
+    retargeted.setTarget (1.0f);
+    retargeted.process (64);
+    EXPECT_FALSE (retargeted.isSteady());
+    EXPECT_LT (retargeted.ramp()[63], retargeted.ramp()[0]);
+    EXPECT_LT (retargeted.ramp()[0], stalledValue);
+
+    // A jump onto the target itself leaves the target as it was.
+    auto jumped = stalledAt (4.0f);
+    jumped.reset (4.0f);
+    jumped.process (64);
+    EXPECT_FALSE (jumped.isGliding());
+    EXPECT_TRUE (rampIsEverywhere (jumped, 4.0f));
+    jumped.setTarget (3.0f);
+    jumped.process (64);
+    EXPECT_LT (jumped.ramp()[63], jumped.ramp()[0]);
+    EXPECT_LT (jumped.ramp()[0], 4.0f);
+}
