@@ -49,6 +49,7 @@ void ParameterSmoother::glide (int numSamples)
         active = false;
         currentValue = targetValue;
         values.fill (targetValue);
+        return;
     }
 
     for (int i = 0; i < numSamples; ++i)

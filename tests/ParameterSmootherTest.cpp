@@ -191,18 +191,18 @@ TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
 // jump must glide or hold again from there, not keep the stalled ramp.
 TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
 {
-    const auto stalledAt = [] (float target)
+    const auto stalledAtFour = []
     {
         ParameterSmoother smoother;
         smoother.prepare (88200.0f);
-        smoother.setTarget (target);
+        smoother.setTarget (4.0f);
         for (int round = 0; round < 400 && ! (smoother.isGliding() && smoother.isSteady()); ++round)
             smoother.process (1024);
         return smoother;
     };
 
-    auto retargeted = stalledAt (4.0f);
-    ASSERT_TRUE (retargeted.isSteady());
+    auto retargeted = stalledAtFour();
+    ASSERT_TRUE (retargeted.isGliding() && retargeted.isSteady());
     const float stalledValue = retargeted.current();
     retargeted.setTarget (1.0f);
     retargeted.process (64);
@@ -211,7 +211,7 @@ TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
     EXPECT_LT (retargeted.ramp()[0], stalledValue);
 
     // A jump onto the target itself leaves the target as it was.
-    auto jumped = stalledAt (4.0f);
+    auto jumped = stalledAtFour();
     jumped.reset (4.0f);
     jumped.process (64);
     EXPECT_FALSE (jumped.isGliding());
