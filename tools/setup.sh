@@ -15,7 +15,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
     # real hosts
-    lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy
+    lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy gdb
 )
 # npm fetches the editor's font.
 command -v npm >/dev/null || packages+=(npm)

@@ -1,7 +1,8 @@
-"""Checks what Ardour made of the plug-in (session.lua's log and exports)
+"""Checks what Ardour made of the plug-in (session.lua's logs and captures)
 against the plug-in's own renderer.
 
-  compare.py check RENDER PRESETS_JSON DIR   checks DIR/{lv2,vst3}
+  compare.py check RENDER PRESETS_JSON DIR   checks the sessions in DIR/{lv2,vst3}/N
+  compare.py controls PRESETS_JSON LOG       checks one VST3 session's read-back
 """
 
 import json
@@ -17,7 +18,7 @@ import wavfile
 RATE = 48000
 TEMPO = 120.0
 MASK = (1 << 64) - 1
-# Ardour's plug-in has settled in silence before an export starts; the
+# Ardour's plug-in has settled in silence before the transport rolls; the
 # renderer's gets the same silence ahead of the signal, two seconds (four
 # beats), and the synced transport reaches beat 0 where the signal starts.
 SETTLE_SECONDS = 2
@@ -102,61 +103,93 @@ def gate_contrast_db(signal, beat_frames):
     return 10.0 * math.log10(on / off) if on > 0.0 and off > 0.0 else math.inf
 
 
+RENDERS = (("free", "free-running \"Envelope Wah\"", "Envelope Wah", False),
+           ("quarter-gate", "synced \"Quarter Gate\"", "Quarter Gate", True),
+           ("stereo-trance-gate", "synced \"Stereo Trance Gate\"", "Stereo Trance Gate", True))
+
+
+def check_controls(checks, presets, label, log):
+    """VST3 controls read normalised values: the plain value over the largest."""
+    expected = presets["Screaming Ramp"]
+    parameters = hosted_parameters()
+    values = read_controls(log)
+    wrong = {name: (values.get(name), expected[id] / largest) for id, name, largest in parameters
+             if values.get(name) is None or abs(values[name] - expected[id] / largest) > 1.0e-6}
+    checks.expect(not wrong, f"{label}: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+
+
+def worst(values):
+    return f"worst {max(values):.1f} dB" if len(values) > 1 else f"{values[0]:.1f} dB"
+
+
 def check(render_bin, presets_json, folder):
+    """folder/FORMAT/RUN/ holds one session's log and captures."""
     checks = Checks()
     folder = Path(folder)
     presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
-    exports = {fmt: {name: wavfile.read(folder / fmt / f"{name}.wav")[1]
-                     for name in ("free", "quarter-gate", "stereo-trance-gate")}
-               for fmt in ("lv2", "vst3")}
+    runs = {fmt: sorted((d for d in (folder / fmt).iterdir() if d.is_dir()), key=lambda d: int(d.name))
+            for fmt in ("lv2", "vst3")}
+    captures = {fmt: [{name: wavfile.read(run / f"{name}.wav")[1] for name, *_ in RENDERS} for run in runs[fmt]]
+                for fmt in runs}
 
-    # VST3 controls read normalised values: the plain value over the largest.
-    expected = presets["Screaming Ramp"]
-    parameters = hosted_parameters()
-    checks.expect(len(parameters) == len(expected), "the parameter table lists every parameter")
-    values = read_controls(folder / "vst3.log")
-    wrong = {name: (values.get(name), expected[id] / largest) for id, name, largest in parameters
-             if values.get(name) is None or abs(values[name] - expected[id] / largest) > 1.0e-6}
-    checks.expect(not wrong, f"vst3: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+    checks.expect(len(hosted_parameters()) == len(presets["Screaming Ramp"]), "the parameter table lists every parameter")
+    for run in runs["vst3"]:
+        check_controls(checks, presets, f"vst3 session {run.name}", run / "session.log")
     # Ardour 7.3 keeps an LV2 property control at the value it last set
     # itself; the plug-in's own announcements reach only its editor.
-    lv2 = read_controls(folder / "lv2.log")
+    lv2 = read_controls(runs["lv2"][0] / "session.log")
     print(f"note  lv2: Ardour's property controls read {sorted(set(lv2.values()))} after the preset")
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
-        frames = len(exports["lv2"]["free"][0])
+        frames = len(captures["lv2"][0]["free"][0])
         write_signal(scratch / "input.wav", frames, SETTLE_SECONDS * RATE)
-        ours = {
-            "free": render(render_bin, scratch / "input.wav", scratch / "free.wav", "Envelope Wah", False),
-            "quarter-gate": render(render_bin, scratch / "input.wav", scratch / "q.wav", "Quarter Gate", True),
-            "stereo-trance-gate": render(render_bin, scratch / "input.wav", scratch / "t.wav",
-                                         "Stereo Trance Gate", True),
-        }
+        ours = {name: render(render_bin, scratch / "input.wav", scratch / f"{name}.wav", preset, synced)
+                for name, _, preset, synced in RENDERS}
 
+    def after_glide(signal, synced):
+        return [c[RESTART_GLIDE_FRAMES:] for c in signal] if synced else signal
+
+    # Every session of each format against the renderer, and the synced
+    # renders of every session against the first LV2 session's.
     for fmt in ("lv2", "vst3"):
-        for name, label in (("free", "free-running \"Envelope Wah\""), ("quarter-gate", "synced \"Quarter Gate\""),
-                            ("stereo-trance-gate", "synced \"Stereo Trance Gate\"")):
-            skip = 0 if name == "free" else RESTART_GLIDE_FRAMES
-            difference = level_db([c[skip:] for c in exports[fmt][name]], [c[skip:] for c in ours[name]])
-            checks.expect(difference < AGREEMENT_DB, f"{fmt}: {label} sounds as the renderer's ({difference:.1f} dB)")
-
-    for name in ("quarter-gate", "stereo-trance-gate"):
-        difference = level_db([c[RESTART_GLIDE_FRAMES:] for c in exports["lv2"][name]],
-                              [c[RESTART_GLIDE_FRAMES:] for c in exports["vst3"][name]])
-        checks.expect(difference < AGREEMENT_DB, f"synced {name}: LV2 and VST3 agree ({difference:.1f} dB)")
+        for name, label, _, synced in RENDERS:
+            differences = [level_db(after_glide(c[name], synced), after_glide(ours[name], synced))
+                           for c in captures[fmt]]
+            checks.expect(max(differences) < AGREEMENT_DB,
+                          f"{fmt}: {label} sounds as the renderer's in {len(differences)} sessions "
+                          f"({worst(differences)})")
+    for name, label, _, synced in RENDERS:
+        if synced:
+            reference = after_glide(captures["lv2"][0][name], True)
+            differences = [level_db(after_glide(c[name], True), reference)
+                           for fmt in ("lv2", "vst3") for c in captures[fmt]]
+            checks.expect(max(differences) < AGREEMENT_DB,
+                          f"{label}: every LV2 and VST3 session agrees with the first LV2 one "
+                          f"({worst(differences)})")
 
     beat = int(RATE * 60.0 / TEMPO)
     for fmt in ("lv2", "vst3"):
-        contrast = gate_contrast_db(exports[fmt]["quarter-gate"], beat)
-        checks.expect(abs(contrast) > 20.0, f"{fmt}: \"Quarter Gate\" gates every beat, an eighth open "
-                                            f"and an eighth shut ({contrast:.1f} dB)")
+        contrasts = [gate_contrast_db(c["quarter-gate"], beat) for c in captures[fmt]]
+        checks.expect(min(abs(c) for c in contrasts) > 20.0,
+                      f"{fmt}: \"Quarter Gate\" gates every beat, an eighth open and an eighth shut, "
+                      f"in every session (weakest {min(contrasts, key=abs):.1f} dB)")
+    return checks.failures
+
+
+def controls(presets_json, log):
+    """Only the read-back of one VST3 session's log."""
+    checks = Checks()
+    presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
+    check_controls(checks, presets, "vst3 under gdb", Path(log))
     return checks.failures
 
 
 def main():
     if len(sys.argv) == 5 and sys.argv[1] == "check":
         return 1 if check(*sys.argv[2:]) else 0
+    if len(sys.argv) == 4 and sys.argv[1] == "controls":
+        return 1 if controls(*sys.argv[2:]) else 0
     print(__doc__, file=sys.stderr)
     return 2
 
