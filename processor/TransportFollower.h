@@ -9,12 +9,17 @@
 // Turns a host's play-head readings, block by block, into the song position
 // at which the synced pattern starts each block, if any. Hosts differ: some
 // give a position every block, some only when their transport changes, some
-// round it (Ardour to 1/1920 of a beat), some repeat a stale one.
+// round it (Ardour and JACK's transport to 1/1920 of a beat), some repeat a
+// stale one. A position is followed to the sub-sample where the host gives it
+// exactly; only a host seen rounding has it replaced by its sample count.
 class TransportFollower
 {
 public:
     // Positions this close together are one place rounded two ways.
     static constexpr double kHostRoundingBeats = 1.0 / 960.0;
+    // A sample count is a place rounded to a whole sample: a position within
+    // this many samples of it is as exact as the count or more.
+    static constexpr double kCountRoundingSamples = 1.0;
 
     struct Reading
     {
@@ -42,15 +47,24 @@ public:
         if (follows)
         {
             // Where the tempo has held since the song's start, the sample
-            // position tells the place without the host's rounding; failing
-            // that, a position within the rounding of where the last block
-            // ended is where it ended, and anything else is a jump.
+            // count tells the place exactly, to a whole sample.
             const double fromSamples = reading.samples.has_value() && reading.tempo > 0.0
                                            ? static_cast<double> (*reading.samples) * beatsPerSample
                                            : kNone;
-            if (std::abs (fromSamples - hostBeats) <= kHostRoundingBeats)
+            const double countGap = std::abs (fromSamples - hostBeats);
+            const bool withinCount = countGap <= kCountRoundingSamples * beatsPerSample;
+            const bool withinRounding = countGap <= kHostRoundingBeats;
+            // Only a host that rounds its position strays from its own count
+            // by more than a sample and less than its rounding.
+            hostRounds = hostRounds || (withinRounding && ! withinCount);
+
+            if (withinRounding && hostRounds)
                 start = fromSamples;
+            else if (withinCount)
+                start = hostBeats;
             else if (! (std::abs (hostBeats - expectedBeats) <= kHostRoundingBeats))
+                // Away from where the last block ended: a jump. Within the
+                // rounding of it, where the tempo has changed, it runs on.
                 start = hostBeats;
         }
 
@@ -63,6 +77,8 @@ public:
 private:
     double lastHostBeats = std::numeric_limits<double>::quiet_NaN();
     bool lastBlockHadSamples = false;
+    // Whether the host has shown that it rounds its song position.
+    bool hostRounds = false;
     // Where the last block ended while the host played.
     double expectedBeats = std::numeric_limits<double>::quiet_NaN();
 };

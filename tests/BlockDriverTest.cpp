@@ -372,6 +372,92 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
     }
 }
 
+namespace
+{
+// A host that knows its place exactly: the song position moves on with the
+// samples played, and the sample count, where it gives one, is that place
+// rounded to a whole sample.
+struct ExactPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        const double beats = startBeats + static_cast<double> (played) * bpm / 60.0 / rate;
+        info.setPpqPosition (beats);
+        if (givesCount)
+            info.setTimeInSamples (std::llround (beats * 60.0 / bpm * rate));
+        return info;
+    }
+
+    double bpm = 120.0, startBeats = 0.0, rate = 44100.0;
+    bool givesCount = true;
+    juce::int64 played = 0;
+};
+} // namespace
+
+// A host that gives both its exact position and a sample count sounds as one
+// that gives the position alone: the pattern is not snapped to whole samples.
+TEST (BlockDriverTest, SyncFollowsAnExactHostToTheSubSample)
+{
+    constexpr double kRate = 44100.0;
+    const struct
+    {
+        const char* name;
+        double bpm, startBeats;
+        int block;
+    } cases[] = {
+        { "fractional start, large blocks", 97.0, 3.3, 4096 },
+        { "far into the song", 97.0, 131072.3, 4096 },
+        { "from a pre-roll before 0", 97.0, -1.5, 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto render = [&] (bool givesCount)
+        {
+            TalvorineAudioProcessor processor;
+            setPlain (processor, ParameterIds::ptnSync, 1.0f);
+            setPlain (processor, ParameterIds::ptnSyncSpeed, 9.0f);
+            setPlain (processor, ParameterIds::ptnShape, 4.0f); // square: hard edges
+            setPlain (processor, ParameterIds::harmonic, 0.0f); // the pattern gates the level
+            setPlain (processor, ParameterIds::modPtn, 1.0f);
+            ExactPlayHead head;
+            head.bpm = c.bpm;
+            head.startBeats = c.startBeats;
+            head.rate = kRate;
+            head.givesCount = givesCount;
+            processor.setPlayHead (&head);
+            processor.prepareToPlay (kRate, c.block);
+            auto output = sineBuffer (2, static_cast<int> (kRate * 2), kRate, 0.5f);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += c.block)
+            {
+                const int n = std::min (c.block, output.getNumSamples() - start);
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+                processor.processBlock (block, midi);
+                head.played += n;
+            }
+            return output;
+        };
+
+        const auto withCount = render (true);
+        const auto positionOnly = render (false);
+        float peak = 0.0f, departure = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < withCount.getNumSamples(); ++i)
+            {
+                peak = std::max (peak, std::abs (positionOnly.getSample (ch, i)));
+                departure =
+                    std::max (departure, std::abs (withCount.getSample (ch, i) - positionOnly.getSample (ch, i)));
+            }
+        ASSERT_GT (peak, 0.01f);
+        EXPECT_LT (juce::Decibels::gainToDecibels (departure / peak, -400.0f), -100.0f);
+    }
+}
+
 TEST (BlockDriverTest, AwkwardBuffersAreHandled)
 {
     TalvorineAudioProcessor processor;
