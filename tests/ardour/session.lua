@@ -91,9 +91,9 @@ load_preset (read_back, "Screaming Ramp")
 for _, render in ipairs (renders) do
 	load_preset (render.insert, render.preset)
 end
--- Hosts hear of the new values from the message loop and the next blocks;
--- two seconds of silence settle every glide and ring before the transport
--- rolls, as the renderer's do in compare.py.
+-- Ardour reads the new values back as it loads a preset, and the audio hears
+-- them in the next blocks; two seconds of silence settle every glide and
+-- ring before the transport rolls, as the renderer's do in compare.py.
 ARDOUR.LuaAPI.usleep (2000000)
 
 local automatable = read_back:to_automatable ()
