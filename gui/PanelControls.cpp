@@ -342,10 +342,27 @@ void PanelSwitch::mouseUp (const juce::MouseEvent& e)
 
 // -----------------------------------------------------------------------------
 
-ResizeGrip::ResizeGrip (juce::Component& target, juce::ComponentBoundsConstrainer* limits) :
-    juce::ResizableCornerComponent (&target, limits)
+ResizeGrip::ResizeGrip (juce::Component& targetToSize, juce::ComponentBoundsConstrainer& sizeLimits,
+                        const juce::Component& shownPart) :
+    juce::ResizableCornerComponent (&targetToSize, &sizeLimits),
+    target (targetToSize), limits (sizeLimits), shown (shownPart)
 {
     setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
+}
+
+void ResizeGrip::mouseDown (const juce::MouseEvent& e)
+{
+    juce::ResizableCornerComponent::mouseDown (e);
+    const auto area = target.getLocalArea (&shown, shown.getLocalBounds().toFloat());
+    dragStart = target.getBounds().withSize (juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
+}
+
+void ResizeGrip::mouseDrag (const juce::MouseEvent& e)
+{
+    limits.setBoundsForComponent (&target,
+                                  dragStart.withSize (dragStart.getWidth() + e.getDistanceFromDragStartX(),
+                                                      dragStart.getHeight() + e.getDistanceFromDragStartY()),
+                                  false, false, true, true);
 }
 
 void ResizeGrip::paint (juce::Graphics& g)

@@ -117,14 +117,25 @@ private:
 };
 
 // The editor's resize grip in the panel's orange: three short diagonal strokes
-// in the lower right of its box.
+// in the lower right of its box. A drag sizes `target` from the size at which
+// `shown` appears in it, not from the target's own: a target that a host made
+// wider or taller than what it shows takes the limits' shape at the pointer
+// instead of jumping to fit its spare height or width.
 class ResizeGrip final : public juce::ResizableCornerComponent
 {
 public:
-    ResizeGrip (juce::Component& target, juce::ComponentBoundsConstrainer* limits);
+    ResizeGrip (juce::Component& target, juce::ComponentBoundsConstrainer& limits, const juce::Component& shown);
 
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
 
     juce::Colour colour = palette::amber;
+
+private:
+    juce::Component& target;
+    juce::ComponentBoundsConstrainer& limits;
+    const juce::Component& shown;
+    juce::Rectangle<int> dragStart;
 };
 } // namespace vashel::gui

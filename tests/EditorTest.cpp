@@ -17,12 +17,14 @@
 namespace
 {
 // The look and feel a component draws with, as the class its panel gave it.
-template <typename Look> const Look& lookOf (juce::Component& component)
+template <typename Look> const Look& lookOf (const juce::Component& component)
 {
     return dynamic_cast<const Look&> (component.getLookAndFeel());
 }
 
-// Keeps the settings file in a folder of its own, never the user's.
+// Keeps the settings file in a folder of its own, never the user's, and opens
+// editors on a screen large enough for every scale, whatever the test's
+// display.
 class EditorTest : public testing::Test
 {
 protected:
@@ -31,11 +33,13 @@ protected:
         folder = juce::File::createTempFile ("talvorine-settings");
         folder.createDirectory();
         WrappedTalvorineAudioProcessorEditor::settingsFolderOverride() = folder;
+        WrappedTalvorineAudioProcessorEditor::screenAreaOverride() = { 0, 0, 3840, 2160 };
     }
 
     void TearDown() override
     {
         WrappedTalvorineAudioProcessorEditor::settingsFolderOverride() = juce::File();
+        WrappedTalvorineAudioProcessorEditor::screenAreaOverride() = {};
         folder.deleteRecursively();
     }
 
@@ -54,10 +58,31 @@ protected:
         return file.getDoubleValue ("scaleFactor", -1.0);
     }
 
-    // Drags the editor's right edge, as the grip and most hosts do.
+    // Drags the editor's grip by (dx, dy) pixels in a few steps, as a hand does.
+    static void dragGripBy (WrappedTalvorineAudioProcessorEditor& editor, int dx, int dy)
+    {
+        juce::Component& grip = editor.getResizeGripForTesting(); // its mouse handlers are public here
+        const juce::Point<float> start (5.0f, 5.0f);
+        const auto at = [&grip, start] (juce::Point<int> moved)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), start + moved.toFloat(),
+                                     juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, &grip, &grip, now, start, now, 1, true);
+        };
+        constexpr int steps = 4;
+        grip.mouseDown (at ({}));
+        for (int step = 1; step <= steps; ++step)
+            grip.mouseDrag (at ({ dx * step / steps, dy * step / steps }));
+        grip.mouseUp (at ({ dx, dy }));
+    }
+
+    // Drags the grip of an editor in the panel's shape towards width x height.
     static void dragTo (WrappedTalvorineAudioProcessorEditor& editor, int width, int height)
     {
-        editor.getConstrainer()->setBoundsForComponent (&editor, { 0, 0, width, height }, false, false, false, true);
+        dragGripBy (editor, width - editor.getWidth(), height - editor.getHeight());
     }
 
     std::unique_ptr<WrappedTalvorineAudioProcessorEditor> openEditor()
@@ -81,6 +106,13 @@ TEST_F (EditorTest, FirstOpeningIsFullSizeAndStoresTheScale)
         EXPECT_TRUE (editor->getMainPanel().getTransform().isIdentity());
         EXPECT_EQ (editor->getMainPanel().getBounds(), juce::Rectangle<int> (0, 0, 1024, 432));
         EXPECT_TRUE (editor->isResizable());
+        // Hosts that ask before they resize hear of the grip's sizes.
+        const auto* hints = editor->getConstrainer();
+        EXPECT_EQ (hints->getFixedAspectRatio(), 1024.0 / 432.0);
+        EXPECT_EQ (juce::Rectangle<int> (hints->getMinimumWidth(), hints->getMinimumHeight()),
+                   juce::Rectangle<int> (512, 216));
+        EXPECT_EQ (juce::Rectangle<int> (hints->getMaximumWidth(), hints->getMaximumHeight()),
+                   juce::Rectangle<int> (2048, 864));
     }
     EXPECT_TRUE (settingsFile().existsAsFile());
     EXPECT_EQ (storedScale(), 1.0);
@@ -90,7 +122,7 @@ TEST_F (EditorTest, DraggingKeepsTheAspectRatioAndIsRemembered)
 {
     {
         auto editor = openEditor();
-        dragTo (*editor, 768, 500);
+        dragTo (*editor, 768, 300);
         EXPECT_EQ (editor->getWidth(), 768);
         EXPECT_EQ (editor->getHeight(), 324);
         EXPECT_EQ (editor->getMainPanel().getTransform().mat00, 0.75f);
@@ -102,6 +134,13 @@ TEST_F (EditorTest, DraggingKeepsTheAspectRatioAndIsRemembered)
         dragTo (*editor, 3000, 900);
         EXPECT_EQ (editor->getWidth(), 2048);
         EXPECT_EQ (editor->getHeight(), 864);
+
+        // From a shape a host forced, the grip drags the panel's corner: the
+        // editor takes the panel's shape (1420 x 599 here) and follows.
+        editor->setSize (1420, 766);
+        dragGripBy (*editor, 30, -10);
+        EXPECT_EQ (editor->getWidth(), 1450);
+        EXPECT_EQ (editor->getHeight(), 612);
         dragTo (*editor, 768, 324);
     }
     EXPECT_EQ (storedScale(), 0.75);
@@ -117,7 +156,7 @@ TEST_F (EditorTest, StoredScalesOpenAtTheirSizeAndBadOnesAtAUsableOne)
         const char* stored;
         int width, height;
     } cases[] = {
-        { "0.6", 614, 259 },  { "0.75", 768, 324 },  { "0.3", 512, 216 },  { "7", 2048, 864 },    { "0", 1024, 432 },
+        { "0.6", 615, 260 },  { "0.75", 768, 324 },  { "0.3", 512, 216 },  { "7", 2048, 864 },    { "0", 1024, 432 },
         { "-1", 1024, 432 },  { "nan", 1024, 432 },  { "abc", 1024, 432 }, { "", 1024, 432 },     { "inf", 1024, 432 },
         { "0.5", 512, 216 },  { "1", 1024, 432 },    { "1.0", 1024, 432 }, { "2", 2048, 864 },    { "2.0", 2048, 864 },
         { "1.5", 1536, 648 }, { "2.01", 2048, 864 }, { "0.49", 512, 216 }, { "-inf", 1024, 432 },
@@ -133,12 +172,150 @@ TEST_F (EditorTest, StoredScalesOpenAtTheirSizeAndBadOnesAtAUsableOne)
         EXPECT_GT (editor->getMainPanel().getTransform().mat00, 0.0f);
     }
 
+    // Sizes round up, so that the panel fits whole; the scale shown there is
+    // remembered and opens at the same size again.
     storeScaleText ("0.6");
     openEditor().reset();
-    EXPECT_EQ (storedScale(), 0.599609375);
+    EXPECT_EQ (storedScale(), 0.6005859375);
     auto again = openEditor();
-    EXPECT_EQ (again->getWidth(), 614);
-    EXPECT_EQ (again->getHeight(), 259);
+    EXPECT_EQ (again->getWidth(), 615);
+    EXPECT_EQ (again->getHeight(), 260);
+}
+
+TEST_F (EditorTest, AnySizeAHostForcesShowsTheWholePanelCentredAndRemembersItsScale)
+{
+    using Editor = WrappedTalvorineAudioProcessorEditor;
+    // Sizes set past the constrainer, as hosts' window borders do: wider,
+    // taller, at the aspect ratio, beyond double size and below half size.
+    const juce::Point<int> sizes[] = { { 1500, 466 }, { 1420, 766 }, { 1100, 666 },  { 512, 600 }, { 700, 295 },
+                                       { 1024, 432 }, { 2048, 864 }, { 3000, 2000 }, { 300, 100 }, { 20, 9 } };
+
+    // VST3's wrapper sets the host's size; LV2's passes it through the
+    // editor's constrainer.
+    for (const bool throughConstrainer : { false, true })
+        for (const auto size : sizes)
+        {
+            SCOPED_TRACE (testing::Message()
+                          << size.x << " x " << size.y << (throughConstrainer ? " constrained" : ""));
+            auto editor = openEditor();
+            if (throughConstrainer)
+                editor->setBoundsConstrained ({ size.x, size.y });
+            else
+                editor->setSize (size.x, size.y);
+            ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (size.x, size.y));
+            const auto transform = editor->getMainPanel().getTransform();
+            const float scale = transform.mat00;
+            EXPECT_EQ (transform.mat11, scale);
+            EXPECT_EQ (transform.mat01, 0.0f);
+            EXPECT_EQ (transform.mat10, 0.0f);
+            const float fits = std::min ({ static_cast<float> (size.x) / 1024.0f, static_cast<float> (size.y) / 432.0f,
+                                           static_cast<float> (Editor::kMaximumScale) });
+            EXPECT_LE (scale, fits);
+            EXPECT_NEAR (scale, fits, fits * 1.0e-6f);
+
+            EXPECT_TRUE (editor->getLocalBounds().contains (editor->getMainPanel().getBoundsInParent()));
+            const auto shown = juce::Rectangle<float> (1024.0f, 432.0f).transformedBy (transform);
+            EXPECT_LE (std::abs (shown.getX() - (static_cast<float> (size.x) - shown.getRight())), 1.0f);
+            EXPECT_LE (std::abs (shown.getY() - (static_cast<float> (size.y) - shown.getBottom())), 1.0f);
+            EXPECT_EQ (editor->getResizeGripForTesting().getBounds(),
+                       juce::Rectangle<float> (998.0f, 390.0f, 16.0f, 16.0f).transformedBy (transform).toNearestInt());
+            EXPECT_FLOAT_EQ (
+                lookOf<vashel::gui::TooltipLookAndFeel> (editor->getTooltipWindowForTesting()).font.getHeight(),
+                std::max (13.0f, 15.0f * scale));
+
+            editor.reset();
+            EXPECT_EQ (static_cast<float> (storedScale()), scale);
+            // Reopens at the scale shown, within the sizes the grip reaches.
+            EXPECT_EQ (openEditor()->getMainPanel().getTransform().mat00,
+                       std::clamp (scale, static_cast<float> (Editor::kMinimumScale),
+                                   static_cast<float> (Editor::kMaximumScale)));
+        }
+
+    // An empty editor, which some hosts pass through, keeps the scale shown before.
+    auto editor = openEditor();
+    editor->setSize (1420, 766);
+    editor->setSize (0, 0);
+    editor.reset();
+    EXPECT_EQ (storedScale(), 1420.0 / 1024.0);
+}
+
+TEST_F (EditorTest, TheMarginAroundThePanelIsPainted)
+{
+    // Each size with a point in the margin on either side of the panel.
+    const struct
+    {
+        int width, height;
+        juce::Point<int> margins[2];
+    } cases[] = {
+        { 1500, 466, { { 20, 233 }, { 1480, 233 } } },
+        { 1100, 666, { { 550, 10 }, { 550, 656 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        auto editor = openEditor();
+        EXPECT_TRUE (editor->isOpaque());
+        editor->setSize (c.width, c.height);
+        const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+        for (const auto point : c.margins)
+            EXPECT_EQ (shot.getPixelAt (point.x, point.y).getARGB(), vashel::gui::palette::boxGreen.getARGB())
+                << point.toString();
+        // The LFO frame's orange left edge, where the panel was moved to.
+        const auto edge = juce::Point<float> (1.0f, 216.0f).transformedBy (editor->getMainPanel().getTransform());
+        const auto frame = shot.getPixelAt (juce::roundToInt (edge.x), juce::roundToInt (edge.y));
+        EXPECT_GT (frame.getRed(), 0xc0);
+        EXPECT_GT (frame.getGreen(), 0x90);
+    }
+}
+
+TEST_F (EditorTest, OpensNoLargerThanTheScreenLeavesRoomForTheHostsWindow)
+{
+    using Editor = WrappedTalvorineAudioProcessorEditor;
+    const struct
+    {
+        const char* stored;
+        juce::Rectangle<int> screen;
+        int width, height;
+    } cases[] = {
+        { "2", { 0, 0, 1920, 1050 }, 1888, 797 },   // limited by the width
+        { "2", { 1920, 0, 1366, 740 }, 1334, 563 }, // a second display
+        { "1.5", { 0, 30, 1280, 600 }, 1119, 472 }, // limited by the height
+        { "1", { 0, 0, 1366, 740 }, 1024, 432 },    // fits as it is
+        { "0.75", { 0, 0, 800, 600 }, 768, 324 },   // fits exactly
+        { "1", { 0, 0, 400, 300 }, 512, 216 },      // smaller than the smallest editor
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.screen.toString());
+        Editor::screenAreaOverride() = c.screen;
+        storeScaleText (c.stored);
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        if (c.width > 512)
+        {
+            EXPECT_LE (editor->getWidth() + Editor::kHostFrameWidth, c.screen.getWidth());
+            EXPECT_LE (editor->getHeight() + Editor::kHostFrameHeight, c.screen.getHeight());
+        }
+        const float shown = editor->getMainPanel().getTransform().mat00;
+        editor.reset();
+        EXPECT_EQ (static_cast<float> (storedScale()), shown);
+    }
+
+    // Without a display the stored scale stands.
+    EXPECT_EQ (Editor::scaleWithin (2.0, {}), 2.0);
+
+    // The display the test runs on, found through the desktop.
+    Editor::screenAreaOverride() = {};
+    storeScaleText ("2");
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint (juce::Desktop::getMousePosition());
+    ASSERT_NE (display, nullptr);
+    auto editor = openEditor();
+    EXPECT_LE (editor->getWidth() + Editor::kHostFrameWidth, display->userArea.getWidth());
+    EXPECT_LE (editor->getHeight() + Editor::kHostFrameHeight, display->userArea.getHeight());
 }
 
 TEST_F (EditorTest, SettingsThatAreNotTextAreDiscarded)
@@ -313,7 +490,7 @@ TEST_F (EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
     {
         auto editor = openEditor();
         editor->getMainPanel().updateMeters();
-        dragTo (*editor, 512 + 10 * i, 432);
+        dragTo (*editor, 512 + 10 * i, 216 + 4 * i);
         pumpMessages (5);
     }
 

@@ -190,6 +190,38 @@ TEST_P (HostLoadingTest, EditorOpensAndClosesRepeatedly)
     }
 }
 
+// A host that resizes the editor's window: a VST3 host asks first and hears
+// of the panel's shape; an LV2 host's size is taken as it is, and the editor
+// fits the panel into it.
+TEST_P (HostLoadingTest, EditorTakesTheSizesAHostGivesIt)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Talvorine", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    pumpMessages (100);
+
+    // Wider and taller than the panel, and the panel's shape for each.
+    const struct
+    {
+        int width, height, panelWidth, panelHeight;
+    } cases[] = { { 1500, 466, 1105, 466 }, { 1100, 666, 1100, 464 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        editor->setSize (c.width, c.height);
+        pumpMessages (100);
+        const auto expected = GetParam().isLv2 ? juce::Rectangle<int> (c.width, c.height)
+                                               : juce::Rectangle<int> (c.panelWidth, c.panelHeight);
+        EXPECT_EQ (editor->getLocalBounds(), expected);
+    }
+    window.clearContentComponent();
+    instance->editorBeingDeleted (editor.get());
+}
+
 // A bypassed plug-in stays in time with the latency it reports, so that the
 // host's compensation holds whether it is bypassed or not.
 TEST_P (HostLoadingTest, BypassedOutputIsTheInputDelayedByTheLatency)
