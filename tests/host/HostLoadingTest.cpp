@@ -32,6 +32,17 @@ protected:
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
     }
+
+    // Shows the editor in a window of its own, as a DAW shows it.
+    static std::unique_ptr<juce::DocumentWindow> showInWindow (juce::AudioProcessorEditor& editor)
+    {
+        auto window = std::make_unique<juce::DocumentWindow> ("Talvorine", juce::Colours::black,
+                                                              juce::DocumentWindow::closeButton);
+        window->setContentNonOwned (&editor, true);
+        window->setVisible (true);
+        pumpMessages (100);
+        return window;
+    }
 };
 } // namespace
 
@@ -176,16 +187,12 @@ TEST_P (HostLoadingTest, EditorOpensAndClosesRepeatedly)
     EXPECT_TRUE (instance->hasEditor());
     for (int i = 0; i < 10; ++i)
     {
-        // Shown in a window of its own, as a DAW shows it.
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        juce::DocumentWindow window ("Talvorine", juce::Colours::black, juce::DocumentWindow::closeButton);
-        window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
-        pumpMessages (100);
+        const auto window = showInWindow (*editor);
         EXPECT_GE (editor->getWidth(), 512);
         EXPECT_GE (editor->getHeight(), 216);
-        window.clearContentComponent();
+        window->clearContentComponent();
         instance->editorBeingDeleted (editor.get());
     }
 }
@@ -199,10 +206,7 @@ TEST_P (HostLoadingTest, EditorTakesTheSizesAHostGivesIt)
     ASSERT_NE (instance, nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("Talvorine", juce::Colours::black, juce::DocumentWindow::closeButton);
-    window.setContentNonOwned (editor.get(), true);
-    window.setVisible (true);
-    pumpMessages (100);
+    const auto window = showInWindow (*editor);
 
     // Wider and taller than the panel, and the panel's shape for each.
     const struct
@@ -218,7 +222,7 @@ TEST_P (HostLoadingTest, EditorTakesTheSizesAHostGivesIt)
                                                : juce::Rectangle<int> (c.panelWidth, c.panelHeight);
         EXPECT_EQ (editor->getLocalBounds(), expected);
     }
-    window.clearContentComponent();
+    window->clearContentComponent();
     instance->editorBeingDeleted (editor.get());
 }
 
