@@ -55,6 +55,9 @@ bool AntiAliasFilter::stateIsFinite() const noexcept
     // additions that each wait for the one before.
     bool finite = true;
     for (const auto& section : sections)
-        finite = finite & std::isfinite (section.z1) & std::isfinite (section.z2);
+    {
+        finite &= std::isfinite (section.z1);
+        finite &= std::isfinite (section.z2);
+    }
     return finite;
 }
