@@ -1,6 +1,7 @@
-// Starts the built LV2 as a host does that brings its own idea of the
-// options' types: straight through its descriptor, with the URID map, the
-// options and the bounded block length that the plug-in asks for.
+// Starts the built LV2 straight through its descriptor, as hosts do that bring
+// their own idea of the options' types or read the latency early: with the
+// URID map, the options and the bounded block length that the plug-in asks
+// for.
 
 #include <juce_core/juce_core.h>
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -70,6 +72,53 @@ public:
 private:
     void* handle = nullptr;
 };
+
+// One started instance: its URIDs, options and features outlive it.
+class Lv2Instance
+{
+public:
+    Lv2Instance (const LV2_Descriptor& descriptorIn, double rate, const char* optionType, std::uint32_t optionSize,
+                 const void* blockLength) :
+        descriptor (descriptorIn)
+    {
+        options[0] = { LV2_OPTIONS_INSTANCE,   0,          urids.map (LV2_BUF_SIZE__maxBlockLength), optionSize,
+                       urids.map (optionType), blockLength };
+        options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        handle = descriptor.instantiate (&descriptor, rate, TALVORINE_LV2_BUNDLE, features);
+    }
+
+    ~Lv2Instance()
+    {
+        if (handle != nullptr)
+            descriptor.cleanup (handle);
+    }
+
+    LV2_Handle get() const noexcept { return handle; }
+
+    Lv2Instance (const Lv2Instance&) = delete;
+    Lv2Instance& operator= (const Lv2Instance&) = delete;
+
+private:
+    const LV2_Descriptor& descriptor;
+    UridMap urids;
+    LV2_Options_Option options[2]{};
+    const LV2_Feature mapFeature{ LV2_URID__map, &urids.feature };
+    const LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
+    const LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* const features[4]{ &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+    LV2_Handle handle = nullptr;
+};
+
+// The index the bundle's description gives the port with this symbol, or -1.
+int portIndex (const char* symbol)
+{
+    const auto description = juce::File (TALVORINE_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto port = description.indexOf ("lv2:symbol \"" + juce::String (symbol) + "\"");
+    const auto index = description.indexOf (port, "lv2:index ");
+    return port < 0 || index < 0 ? -1 : description.substring (index + 10).getIntValue();
+}
+
+constexpr std::int32_t kBlockLength = 512;
 } // namespace
 
 // Audacity 3.2 gives its block lengths, 64-bit values, the type atom:Int.
@@ -79,8 +128,7 @@ TEST (Lv2OptionsTest, StartsWhateverWidthTheHostGivesTheBlockLength)
     const auto* descriptor = binary.descriptor();
     ASSERT_NE (descriptor, nullptr) << "no lv2_descriptor in " << TALVORINE_LV2_BUNDLE;
 
-    const std::int32_t narrow = 512;
-    const std::int64_t wide = 512;
+    const std::int64_t wide = kBlockLength;
     const struct
     {
         const char* name;
@@ -88,7 +136,7 @@ TEST (Lv2OptionsTest, StartsWhateverWidthTheHostGivesTheBlockLength)
         std::uint32_t size;
         const void* value;
     } cases[] = {
-        { "32-bit atom:Int", LV2_ATOM__Int, sizeof (narrow), &narrow },
+        { "32-bit atom:Int", LV2_ATOM__Int, sizeof (kBlockLength), &kBlockLength },
         { "64-bit atom:Int", LV2_ATOM__Int, sizeof (wide), &wide },
         { "atom:Long", LV2_ATOM__Long, sizeof (wide), &wide },
     };
@@ -96,19 +144,30 @@ TEST (Lv2OptionsTest, StartsWhateverWidthTheHostGivesTheBlockLength)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        UridMap urids;
-        const LV2_Options_Option options[] = {
-            { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), c.size, urids.map (c.type), c.value },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        };
-        const LV2_Feature mapFeature{ LV2_URID__map, &urids.feature };
-        const LV2_Feature optionsFeature{ LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
-        const LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature* const features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+        const Lv2Instance instance (*descriptor, 48000.0, c.type, c.size, c.value);
+        EXPECT_NE (instance.get(), nullptr);
+    }
+}
 
-        const auto instance = descriptor->instantiate (descriptor, 48000.0, TALVORINE_LV2_BUNDLE, features);
-        EXPECT_NE (instance, nullptr);
-        if (instance != nullptr)
-            descriptor->cleanup (instance);
+// A host that compensates the latency reads it after activation, before the
+// first run (Audacity does).
+TEST (Lv2OptionsTest, ReportsTheLatencyFromActivationOn)
+{
+    const Lv2Binary binary;
+    const auto* descriptor = binary.descriptor();
+    ASSERT_NE (descriptor, nullptr);
+    const int latencyPort = portIndex ("latency");
+    ASSERT_GE (latencyPort, 0);
+
+    for (const auto& [rate, expected] : { std::pair (48000.0, 4.0f), std::pair (96000.0, 0.0f) })
+    {
+        SCOPED_TRACE (rate);
+        const Lv2Instance instance (*descriptor, rate, LV2_ATOM__Int, sizeof (kBlockLength), &kBlockLength);
+        ASSERT_NE (instance.get(), nullptr);
+        float latency = -1.0f;
+        descriptor->connect_port (instance.get(), static_cast<std::uint32_t> (latencyPort), &latency);
+        descriptor->activate (instance.get());
+        EXPECT_EQ (latency, expected);
+        descriptor->deactivate (instance.get());
     }
 }
