@@ -24,9 +24,12 @@ import numpy
 
 RATE = 48000
 BLOCK = 512
-# A run whose failing measurement met an xrun (a machine busy elsewhere) is
-# repeated; its audio is not the plug-in's.
-ATTEMPTS = 3
+# Blocks this close to an xrun (a machine busy elsewhere) are left out of the
+# measurement: JACK dropped or repeated audio there, not the plug-in. The
+# notice of an xrun comes from another thread, a little late.
+XRUN_MARGIN_BLOCKS = 16
+# Each measurement needs at least this much audio away from xruns.
+LEAST_MEASURED_FRAMES = 4 * RATE // 2
 BEAT_FRAMES = RATE // 2  # 120 bpm
 # Frames around each half beat left out: the gate's own smoothing and the
 # plug-in's latency.
@@ -50,6 +53,7 @@ class Recorder:
         self.blocks = []
         self.last_period = (False, 0)
         self.xruns = 0
+        self.xruns_taken = 0
         self.lock = threading.Lock()
         self.noise = numpy.random.default_rng(1).uniform(-0.5, 0.5, (2, RATE)).astype(numpy.float32)
         self.client.set_process_callback(self.process)
@@ -68,26 +72,36 @@ class Recorder:
         returned = numpy.stack([port.get_array().copy() for port in self.inputs])
         # Our signal goes to jalv and comes back: a loop in JACK's graph,
         # which JACK closes one period late, so what returns now is what jalv
-        # made of the last period's signal.
+        # made of the last period's signal. Each block carries the number of
+        # xruns so far.
         with self.lock:
-            self.blocks.append((*self.last_period, returned))
+            self.blocks.append((*self.last_period, returned, self.xruns))
         self.last_period = (rolling, frame)
 
     def take(self):
-        """The blocks recorded since the last call, and whether an xrun
-        happened meanwhile."""
+        """The blocks recorded since the last call, those near an xrun
+        marked, and the number of xruns meanwhile."""
         with self.lock:
             blocks, self.blocks = self.blocks, []
-            xruns, self.xruns = self.xruns, 0
-        return blocks, xruns > 0
+            before, self.xruns_taken = self.xruns_taken, self.xruns
+        counts = [before] + [block[3] for block in blocks]
+        near_xrun = [False] * len(blocks)
+        for i in range(len(blocks)):
+            if counts[i + 1] != counts[i]:
+                for j in range(max(0, i - XRUN_MARGIN_BLOCKS), min(len(blocks), i + XRUN_MARGIN_BLOCKS)):
+                    near_xrun[j] = True
+        return [(*block[:3], near) for block, near in zip(blocks, near_xrun)], self.xruns_taken - before
 
 
 def gate_contrast_db(blocks, first_frame):
-    """Level in the first half of the transport's beats over the second's."""
+    """Level in the first half of the transport's beats over the second's,
+    and the frames measured."""
     halves = [0.0, 0.0]
-    for rolling, frame, audio in blocks:
-        if not rolling or frame < first_frame:
+    measured = 0
+    for rolling, frame, audio, near_xrun in blocks:
+        if not rolling or frame < first_frame or near_xrun:
             continue
+        measured += audio.shape[1]
         within = (frame + numpy.arange(audio.shape[1])) % BEAT_FRAMES
         near_edge = numpy.minimum(within % (BEAT_FRAMES // 2), BEAT_FRAMES // 2 - within % (BEAT_FRAMES // 2)) < EDGE
         energy = (audio ** 2).sum(axis=0)
@@ -95,8 +109,8 @@ def gate_contrast_db(blocks, first_frame):
         halves[0] += energy[first_half & ~near_edge].sum()
         halves[1] += energy[~first_half & ~near_edge].sum()
     if min(halves) <= 0.0:
-        return float("nan") if max(halves) <= 0.0 else float("inf")
-    return 10.0 * numpy.log10(halves[0] / halves[1])
+        return (float("nan") if max(halves) <= 0.0 else float("inf")), measured
+    return 10.0 * numpy.log10(halves[0] / halves[1]), measured
 
 
 def write_state_folder(preset_bundle, preset_uri, folder):
@@ -110,12 +124,13 @@ def write_state_folder(preset_bundle, preset_uri, folder):
 
 
 def run(lv2_path, plugin_uri, state_folder):
-    """One session; returns (name, contrast in dB, whether xruns met it) per
-    measurement."""
+    """One session; returns (name, contrast in dB, frames measured, xruns)
+    per measurement, and jalv's exit status if it died."""
     server = f"talvorine-{os.getpid()}-{time.monotonic_ns()}"
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, LV2_PATH=lv2_path)
     processes = []
     results = []
+    died = None
     try:
         jackd = subprocess.Popen(["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", str(RATE),
                                   "-p", str(BLOCK)], env=env, stdout=subprocess.DEVNULL,
@@ -176,7 +191,8 @@ def run(lv2_path, plugin_uri, state_folder):
 
         for name, (blocks, xruns), first_frame in (("from the start", rolled, BEAT_FRAMES),
                                                    ("after a jump", jumped, LOCATE_FRAME + BEAT_FRAMES)):
-            results.append((name, gate_contrast_db(blocks, first_frame), xruns))
+            results.append((name, *gate_contrast_db(blocks, first_frame), xruns))
+        died = jalv.poll()
         recorder.client.deactivate()
         recorder.client.close()
     finally:
@@ -186,25 +202,23 @@ def run(lv2_path, plugin_uri, state_folder):
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
-    return results
+    return results, died
 
 
 def main():
     lv2_path, plugin_uri, preset_bundle = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state_folder:
         write_state_folder(preset_bundle, plugin_uri + "/presets/quarter-gate", state_folder)
-        for attempt in range(1, ATTEMPTS + 1):
-            results = run(lv2_path, plugin_uri, state_folder)
-            failures = [r for r in results if not abs(r[1]) > 20.0]
-            for name, contrast, xruns in results:
-                print(f"{'FAIL' if (name, contrast, xruns) in failures else 'ok  '}  gate on the transport's beats "
-                      f"{name}: first half over second {contrast:.1f} dB{' (xruns)' if xruns else ''}")
-            if not failures:
-                return 0
-            if not all(xruns for _, _, xruns in failures) or attempt == ATTEMPTS:
-                return 1
-            print(f"attempt {attempt} met xruns; again")
-    return 1
+        results, died = run(lv2_path, plugin_uri, state_folder)
+    passed = died is None
+    if not passed:
+        print(f"FAIL  jalv died during the session (status {died})")
+    for name, contrast, measured, xruns in results:
+        ok = abs(contrast) > 20.0 and measured >= LEAST_MEASURED_FRAMES
+        passed = passed and ok
+        print(f"{'ok  ' if ok else 'FAIL'}  gate on the transport's beats {name}: first half over second "
+              f"{contrast:.1f} dB over {measured} frames{f' ({xruns} xruns, left out around them)' if xruns else ''}")
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":
