@@ -73,6 +73,11 @@ def hosted_parameters():
             for m in re.finditer(r'\{ "(\w+)", "([^"]+)", "[^"]*", (\d+) \}', table)]
 
 
+def read_presets(presets_json):
+    """Every factory preset's values by parameter identifier, by name."""
+    return {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
+
+
 def read_controls(log):
     """The values Ardour's controls read back, by the name Ardour gives them."""
     values = {}
@@ -126,7 +131,7 @@ def check(render_bin, presets_json, folder):
     """folder/FORMAT/RUN/ holds one session's log and captures."""
     checks = Checks()
     folder = Path(folder)
-    presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
+    presets = read_presets(presets_json)
     runs = {fmt: sorted((d for d in (folder / fmt).iterdir() if d.is_dir()), key=lambda d: int(d.name))
             for fmt in ("lv2", "vst3")}
     captures = {fmt: [{name: wavfile.read(run / f"{name}.wav")[1] for name, *_ in RENDERS} for run in runs[fmt]]
@@ -180,7 +185,7 @@ def check(render_bin, presets_json, folder):
 def controls(presets_json, log):
     """Only the read-back of one VST3 session's log."""
     checks = Checks()
-    presets = {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
+    presets = read_presets(presets_json)
     check_controls(checks, presets, "vst3 under gdb", Path(log))
     return checks.failures
 
