@@ -1,10 +1,8 @@
 # The editor's artwork and font, compiled into the plug-in as binary data,
 # and the build identifier.
 
-set(TALVORINE_FONT_FILE "${TALVORINE_DEPS_DIR}/fonts/Nunito_700Bold.ttf")
-execute_process(
-    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-font.sh" "${TALVORINE_FONT_FILE}"
-    RESULT_VARIABLE _talvorine_font_result)
+set(TALVORINE_FONT_FILE "${TALVORINE_DEPS_DIR}/fonts/Nunito_700Bold.ttf" CACHE FILEPATH
+    "Nunito Bold, as tools/fetch-deps.sh fetches it")
 
 set(_talvorine_asset_files
     "${PROJECT_SOURCE_DIR}/assets/HiddenPanel.svg"
@@ -15,10 +13,11 @@ set(_talvorine_asset_files
     "${PROJECT_SOURCE_DIR}/assets/LogoNormal.svg"
     "${PROJECT_SOURCE_DIR}/assets/MainPanel.svg"
     "${PROJECT_SOURCE_DIR}/assets/MakerLogo.svg")
-if(_talvorine_font_result EQUAL 0)
+if(EXISTS "${TALVORINE_FONT_FILE}")
     list(APPEND _talvorine_asset_files "${TALVORINE_FONT_FILE}")
 else()
-    message(WARNING "Nunito Bold could not be fetched; the info panel will use the default typeface")
+    message(WARNING "${TALVORINE_FONT_FILE} is missing (tools/fetch-deps.sh fetches it); "
+                    "the info panel will use the default typeface")
 endif()
 
 juce_add_binary_data(TalvorineAssets

@@ -1,12 +1,14 @@
-# Finds JUCE 8 and adds it to the build.
+# Finds JUCE 8 and adds it to the build. Nothing is fetched here:
+# tools/fetch-deps.sh (which tools/setup.sh runs) fetches beforehand.
 #
 # Order of preference:
 #   1. TALVORINE_JUCE_DIR, a JUCE 8 checkout of the user's own;
-#   2. Debian's `juce` source package of trixie, unpacked with Debian's patches
-#      into TALVORINE_DEPS_DIR by tools/fetch-juce.sh;
-#   3. where the machine has no Debian tooling or mirror, the upstream 8.0.6 tag.
+#   2. Debian's `juce` source package of trixie, unpacked with Debian's and our
+#      patches into TALVORINE_DEPS_DIR;
+#   3. the upstream 8.0.6 tag with our patches, where the machine had no
+#      Debian mirror.
 
-set(TALVORINE_JUCE_DIR "" CACHE PATH "A JUCE 8 checkout to build with (empty: fetch JUCE 8.0.6)")
+set(TALVORINE_JUCE_DIR "" CACHE PATH "A JUCE 8 checkout to build with (empty: the one tools/fetch-deps.sh fetched)")
 
 if(DEFINED ENV{XDG_CACHE_HOME})
     set(_talvorine_cache_home "$ENV{XDG_CACHE_HOME}")
@@ -14,40 +16,32 @@ else()
     set(_talvorine_cache_home "$ENV{HOME}/.cache")
 endif()
 set(TALVORINE_DEPS_DIR "${_talvorine_cache_home}/vashel-talvorine" CACHE PATH
-    "Where fetched dependencies are kept between builds")
+    "Where tools/fetch-deps.sh keeps the fetched dependencies")
 
 set(TALVORINE_JUCE_FLAVOUR "user")
 
-# The fetched tree is looked after at every configure, so that a change to
-# our JUCE patches reaches it; only a user's own JUCE is kept in the cache.
-# (Build folders configured before kept the fetched tree there; it is ours.)
+# The fetched tree is looked for at every configure, so that a tree made
+# stale by a change to our JUCE patches is noticed; only a user's own JUCE is
+# kept in the cache. (Build folders configured before kept the fetched tree
+# there; it is ours.)
 set(TALVORINE_JUCE_SOURCE_DIR "${TALVORINE_JUCE_DIR}")
 if(TALVORINE_JUCE_SOURCE_DIR MATCHES "^${TALVORINE_DEPS_DIR}/")
     set(TALVORINE_JUCE_SOURCE_DIR "")
 endif()
 if(NOT TALVORINE_JUCE_SOURCE_DIR)
     set(_talvorine_debian_juce "${TALVORINE_DEPS_DIR}/juce-debian")
+    set(_talvorine_upstream_juce "${TALVORINE_DEPS_DIR}/juce-upstream-8.0.6")
     execute_process(
-        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" "${_talvorine_debian_juce}"
-        RESULT_VARIABLE _talvorine_fetch_result)
-
-    if(_talvorine_fetch_result EQUAL 0)
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" --check "${_talvorine_debian_juce}"
+        RESULT_VARIABLE _talvorine_debian_current)
+    if(_talvorine_debian_current EQUAL 0)
         set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_debian_juce}")
-    elseif(_talvorine_fetch_result EQUAL 3)
-        message(STATUS "No Debian tooling: fetching upstream JUCE 8.0.6")
-        include(FetchContent)
-        FetchContent_Declare(juce_upstream
-            GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
-            GIT_TAG 8.0.6
-            GIT_SHALLOW TRUE
-            SOURCE_DIR "${TALVORINE_DEPS_DIR}/juce-upstream-8.0.6")
-        FetchContent_Populate(juce_upstream)
-        execute_process(
-            COMMAND bash "${PROJECT_SOURCE_DIR}/tools/apply-juce-patches.sh" "${juce_upstream_SOURCE_DIR}"
-            COMMAND_ERROR_IS_FATAL ANY)
-        set(TALVORINE_JUCE_SOURCE_DIR "${juce_upstream_SOURCE_DIR}")
+    elseif(EXISTS "${_talvorine_upstream_juce}/CMakeLists.txt" AND NOT EXISTS "${_talvorine_debian_juce}")
+        set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_upstream_juce}")
     else()
-        message(FATAL_ERROR "Fetching JUCE from Debian failed; see the messages above")
+        message(FATAL_ERROR "JUCE 8.0.6 with our patches is missing or older than tools/juce-patches in "
+                            "${TALVORINE_DEPS_DIR}: run tools/fetch-deps.sh ${TALVORINE_DEPS_DIR} "
+                            "(tools/setup.sh runs it), or configure with -DTALVORINE_JUCE_DIR=/path/to/JUCE")
     endif()
 endif()
 

@@ -4,6 +4,8 @@
 # tools/juce-patches (in the order of its `series` file).
 #
 #   tools/fetch-juce.sh DEST_DIR
+#   tools/fetch-juce.sh --check DEST_DIR   exits 0 when DEST_DIR holds the
+#                                          unpacked tree with today's patches
 #
 # The downloaded source package stays in DEST_DIR.download, so that a change
 # to our patches unpacks and patches a fresh tree without the network.
@@ -18,7 +20,12 @@ readonly wanted_version="8.0.6+ds-2"
 readonly suite="trixie"
 readonly keyring="/usr/share/keyrings/debian-archive-keyring.gpg"
 
-dest=${1:?usage: fetch-juce.sh DEST_DIR}
+check_only=false
+if [[ ${1:-} == --check ]]; then
+    check_only=true
+    shift
+fi
+dest=${1:?usage: fetch-juce.sh [--check] DEST_DIR}
 downloads=$dest.download
 patches=$(cd "$(dirname "$0")" && pwd)/juce-patches
 
@@ -47,9 +54,19 @@ unpack() {
     echo "fetch-juce: unpacked juce $version (Debian's patches and ours applied) into $dest"
 }
 
+current() {
+    [[ -f $downloads/version && -f $dest/.complete &&
+        $(cat "$dest/.complete") == "$(echo "juce $(cat "$downloads/version")"; our_patches)" ]]
+}
+
+if $check_only; then
+    current
+    exit
+fi
+
 if [[ -f $downloads/version ]]; then
     downloaded=$(cat "$downloads/version")
-    if [[ -f $dest/.complete && $(cat "$dest/.complete") == "$(echo "juce $downloaded"; our_patches)" ]]; then
+    if current; then
         echo "fetch-juce: using juce $downloaded in $dest"
         exit 0
     fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every system package the build, the tests and the hosts need, on
-# Debian or Ubuntu. JUCE itself is fetched by the CMake configure step.
+# Debian or Ubuntu, then fetches JUCE and the font (tools/fetch-deps.sh), so
+# that configuring and building need no network.
 set -euo pipefail
 
 packages=(
@@ -27,11 +28,12 @@ done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
     echo "setup: all packages present"
-    exit 0
+else
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "setup: installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-echo "setup: installing ${missing[*]}"
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/fetch-deps.sh"
