@@ -15,6 +15,8 @@ packages=(
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
+    # the LV2 tests' small host
+    liblilv-dev
     # real hosts
     lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy gdb
 )

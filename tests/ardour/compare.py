@@ -113,13 +113,15 @@ RENDERS = (("free", "free-running \"Envelope Wah\"", "Envelope Wah", False),
            ("stereo-trance-gate", "synced \"Stereo Trance Gate\"", "Stereo Trance Gate", True))
 
 
-def check_controls(checks, presets, label, log):
-    """VST3 controls read normalised values: the plain value over the largest."""
+def check_controls(checks, presets, label, log, normalised):
+    """VST3 controls read normalised values (the plain value over the largest),
+    LV2 controls the plain values of the plug-in's ports."""
     expected = presets["Screaming Ramp"]
-    parameters = hosted_parameters()
     values = read_controls(log)
-    wrong = {name: (values.get(name), expected[id] / largest) for id, name, largest in parameters
-             if values.get(name) is None or abs(values[name] - expected[id] / largest) > 1.0e-6}
+    wrong = {name: (values.get(name), expected[id] / (largest if normalised else 1.0))
+             for id, name, largest in hosted_parameters()
+             if values.get(name) is None
+             or abs(values[name] - expected[id] / (largest if normalised else 1.0)) > 1.0e-6}
     checks.expect(not wrong, f"{label}: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
 
 
@@ -138,12 +140,9 @@ def check(render_bin, presets_json, folder):
                 for fmt in runs}
 
     checks.expect(len(hosted_parameters()) == len(presets["Screaming Ramp"]), "the parameter table lists every parameter")
-    for run in runs["vst3"]:
-        check_controls(checks, presets, f"vst3 session {run.name}", run / "session.log")
-    # Ardour 7.3 keeps an LV2 property control at the value it last set
-    # itself; the plug-in's own announcements reach only its editor.
-    lv2 = read_controls(runs["lv2"][0] / "session.log")
-    print(f"note  lv2: Ardour's property controls read {sorted(set(lv2.values()))} after the preset")
+    for fmt in ("lv2", "vst3"):
+        for run in runs[fmt]:
+            check_controls(checks, presets, f"{fmt} session {run.name}", run / "session.log", fmt == "vst3")
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
@@ -186,7 +185,7 @@ def controls(presets_json, log):
     """Only the read-back of one VST3 session's log."""
     checks = Checks()
     presets = read_presets(presets_json)
-    check_controls(checks, presets, "vst3 under gdb", Path(log))
+    check_controls(checks, presets, "vst3 under gdb", Path(log), True)
     return checks.failures
 
 

@@ -99,8 +99,7 @@ ARDOUR.LuaAPI.usleep (2000000)
 local automatable = read_back:to_automatable ()
 for parameter in automatable:all_automatable_params ():iter () do
 	local control = automatable:automation_control (parameter, false)
-	if control and (parameter:type () == ARDOUR.AutomationType.PluginAutomation
-	                or parameter:type () == ARDOUR.AutomationType.PluginPropertyAutomation) then
+	if control and parameter:type () == ARDOUR.AutomationType.PluginAutomation then
 		say (string.format ("control %s %.9g", control:name (), control:get_value ()))
 	end
 end

@@ -132,10 +132,12 @@ TEST_P (HostLoadingTest, StateSurvivesAReload)
     const std::pair<const char*, float> changes[] = {
         { "MAIN Frequency", 0.31f }, { "PTN Shape", 5.0f / 6.0f }, { "MAIN Spectral", 0.0f }, { "MAIN Drift", 0.77f }
     };
+    // Prepared first, as hosts do: JUCE's LV2 host makes a new instance as it
+    // prepares, with the port values it held before.
+    original->prepareToPlay (44100.0, 512);
     for (const auto& [name, value] : changes)
         findParameter (*original, name)->setValueNotifyingHost (value);
     // LV2 delivers parameter changes and restored states with the next block.
-    original->prepareToPlay (44100.0, 512);
     runOneBlock (*original, 2);
 
     juce::MemoryBlock state;
@@ -321,9 +323,9 @@ TEST_P (HostLoadingTest, RendersLikeTheProcessorItself)
 
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, blockSize);
     for (const auto& s : settings)
         findParameter (*instance, s.name)->setValueNotifyingHost (static_cast<float> (s.normalised));
-    instance->prepareToPlay (rate, blockSize);
     auto hosted = input;
     juce::MidiBuffer midi;
     for (int start = 0; start < hosted.getNumSamples(); start += blockSize)

@@ -3,9 +3,11 @@
 rolls under jack_transport's tempo map (120 bpm, 4/4); this client feeds it
 noise and records what comes back with the transport frame of every block.
 The gate must open and shut on the transport's beats, also after the
-transport stops and plays again from elsewhere.
+transport stops and plays again from elsewhere. Then, at jalv's prompt, a
+factory preset and a control set by its symbol must show in the values of
+the 24 control ports jalv prints.
 
-  jalv_sync_test.py LV2_PATH PLUGIN_URI PRESET_BUNDLE
+  jalv_sync_test.py LV2_PATH PLUGIN_URI PRESET_BUNDLE PRESETS_JSON
 
 jalv starts from the preset's state, saved as a state folder (its -l).
 """
@@ -22,6 +24,9 @@ from pathlib import Path
 import jack
 import numpy
 
+sys.path.insert(0, str(Path(__file__).parent.parent / "ardour"))
+from compare import read_presets  # noqa: E402
+
 RATE = 48000
 BLOCK = 512
 # Blocks this close to an xrun (a machine busy elsewhere) are left out of the
@@ -35,6 +40,9 @@ BEAT_FRAMES = RATE // 2  # 120 bpm
 # plug-in's latency.
 EDGE = 600
 LOCATE_FRAME = 7 * BEAT_FRAMES + BEAT_FRAMES // 4
+# At the prompt: a preset, then one control set by its symbol.
+PROMPT_PRESET = ("screaming-ramp", "Screaming Ramp")
+PROMPT_CONTROL = ("MAINFrequency", 0.3)
 
 
 def wait_for(condition, seconds, what):
@@ -123,9 +131,10 @@ def write_state_folder(preset_bundle, preset_uri, folder):
     (Path(folder) / "state.ttl").write_text(prefixes + "\n<>" + match.group(0)[len(preset_uri) + 2:])
 
 
-def run(lv2_path, plugin_uri, state_folder):
+def run(lv2_path, plugin_uri, state_folder, console):
     """One session; returns (name, contrast in dB, frames measured, xruns)
-    per measurement, and jalv's exit status if it died."""
+    per measurement, and jalv's exit status if it died. What jalv prints goes
+    to the file console."""
     server = f"talvorine-{os.getpid()}-{time.monotonic_ns()}"
     env = dict(os.environ, JACK_DEFAULT_SERVER=server, LV2_PATH=lv2_path)
     processes = []
@@ -148,8 +157,10 @@ def run(lv2_path, plugin_uri, state_folder):
         transport = subprocess.Popen(["jack_transport"], env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, text=True)
         processes.append(transport)
-        jalv = subprocess.Popen(["jalv", "-n", "talvorine", "-x", "-l", state_folder, plugin_uri], env=env,
-                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        # Line-buffered, so that what jalv printed is in the file when it ends.
+        jalv = subprocess.Popen(["stdbuf", "-oL", "jalv", "-n", "talvorine", "-x", "-l", state_folder, plugin_uri],
+                                env=env,
+                                stdin=subprocess.PIPE, stdout=console, stderr=subprocess.DEVNULL,
                                 text=True)
         processes.append(jalv)
 
@@ -192,6 +203,13 @@ def run(lv2_path, plugin_uri, state_folder):
         for name, (blocks, xruns), first_frame in (("from the start", rolled, BEAT_FRAMES),
                                                    ("after a jump", jumped, LOCATE_FRAME + BEAT_FRAMES)):
             results.append((name, *gate_contrast_db(blocks, first_frame), xruns))
+
+        # As a user does: jalv reads the presets as it lists them.
+        command(jalv, "presets")
+        command(jalv, f"preset {plugin_uri}/presets/{PROMPT_PRESET[0]}")
+        command(jalv, f"{PROMPT_CONTROL[0]} = {PROMPT_CONTROL[1]}")
+        command(jalv, "controls")
+        time.sleep(1.0)
         died = jalv.poll()
         recorder.client.deactivate()
         recorder.client.close()
@@ -205,13 +223,29 @@ def run(lv2_path, plugin_uri, state_folder):
     return results, died
 
 
+def last_controls(console_text):
+    """The last value jalv printed for each control, by symbol."""
+    return {m.group(1): float(m.group(2)) for m in re.finditer(r"^(?:> )?(\w+) = (\S+)$", console_text, re.M)}
+
+
 def main():
-    lv2_path, plugin_uri, preset_bundle = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as state_folder:
+    lv2_path, plugin_uri, preset_bundle, presets_json = sys.argv[1:5]
+    with tempfile.TemporaryDirectory() as folder:
+        state_folder = Path(folder) / "state"
+        state_folder.mkdir()
         write_state_folder(preset_bundle, plugin_uri + "/presets/quarter-gate", state_folder)
-        results, died = run(lv2_path, plugin_uri, state_folder)
-    passed = died is None
-    if not passed:
+        with open(Path(folder) / "console.txt", "w+") as console:
+            results, died = run(lv2_path, plugin_uri, str(state_folder), console)
+            console.seek(0)
+            controls = last_controls(console.read())
+    expected = dict(read_presets(presets_json)[PROMPT_PRESET[1]], **{PROMPT_CONTROL[0]: PROMPT_CONTROL[1]})
+    wrong = {symbol: (controls.get(symbol), value) for symbol, value in expected.items()
+             if controls.get(symbol) is None or abs(controls[symbol] - value) > 1.0e-6}
+    passed = died is None and not wrong
+    print(f"{'FAIL' if wrong else 'ok  '}  jalv shows {len(controls)} control ports; after \"{PROMPT_PRESET[1]}\" "
+          f"and {PROMPT_CONTROL[0]} = {PROMPT_CONTROL[1]} they read the preset and the control "
+          f"{wrong or ''}")
+    if died is not None:
         print(f"FAIL  jalv died during the session (status {died})")
     for name, contrast, measured, xruns in results:
         ok = abs(contrast) > 20.0 and measured >= LEAST_MEASURED_FRAMES

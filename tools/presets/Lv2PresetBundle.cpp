@@ -16,6 +16,14 @@ juce::String quoted (const juce::String& text)
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
 }
 
+// A decimal, never an integer literal: hosts receive a preset's port values
+// typed as the literals are, and expect floats.
+juce::String decimal (double value)
+{
+    const juce::String text (value);
+    return text.containsAnyOf (".eE") ? text : text + ".0";
+}
+
 juce::String slug (const juce::String& name)
 {
     juce::String result;
@@ -27,6 +35,14 @@ juce::String slug (const juce::String& name)
     return result.trimCharactersAtEnd ("-");
 }
 } // namespace
+
+juce::String Lv2PresetBundle::portValues (const FactoryPreset& preset)
+{
+    juce::StringArray ports;
+    for (const auto& [id, value] : preset.values)
+        ports.add ("[\n        lv2:symbol " + quoted (id) + " ;\n        pset:value " + decimal (value) + "\n    ]");
+    return "    lv2:port " + ports.joinIntoString (" , ") + " ;\n";
+}
 
 juce::String Lv2PresetBundle::presetUri (const FactoryPreset& preset)
 {
@@ -52,7 +68,7 @@ juce::String Lv2PresetBundle::presets (const std::vector<Entry>& entries)
     for (const auto& entry : entries)
         text << presetSubject (*entry.preset) << "    rdfs:label " << quoted (entry.preset->name) << " ;\n"
              << "    rdfs:comment " << quoted (entry.preset->notes) << " ;\n"
-             << "    state:state [\n"
+             << portValues (*entry.preset) << "    state:state [\n"
              << "        <" << kStateKey << "> " << quoted (entry.state.toBase64Encoding()) << "\n"
              << "    ] .\n\n";
     return text;

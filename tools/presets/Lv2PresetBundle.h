@@ -6,9 +6,9 @@
 
 // An LV2 bundle of presets for the plug-in, beside the plug-in's own bundle:
 // manifest.ttl names every preset, presets.ttl holds them. Each preset
-// carries the plug-in's state as JUCE's LV2 wrapper stores and restores it,
-// because the wrapper exposes the parameters as LV2 parameters, not as
-// control ports that a preset could set one by one.
+// carries the value of every parameter's control port, for hosts that apply
+// port values only (Audacity), and the plug-in's whole state as JUCE's LV2
+// wrapper stores and restores it.
 class Lv2PresetBundle
 {
 public:
@@ -23,6 +23,9 @@ public:
     static juce::String presets (const std::vector<Entry>& entries);
 
 private:
+    // The preset's value for every parameter's port, by the port's symbol.
+    static juce::String portValues (const FactoryPreset& preset);
+
     // The lines that open a preset's description in either file.
     static juce::String presetSubject (const FactoryPreset& preset);
 };

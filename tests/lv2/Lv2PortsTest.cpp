@@ -1,0 +1,517 @@
+// A small LV2 host on lilv, the library most Linux hosts read plug-ins with:
+// what a host finds in the built bundle and the preset bundle, and what the
+// plug-in and its UI do with the control ports a host gives them.
+
+#include "processor/ParameterIds.h"
+
+#include <juce_core/juce_core.h>
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr std::int32_t kBlockLength = 256;
+constexpr std::uint32_t kAtomCapacity = 65536;
+const std::string kStateKey = TALVORINE_LV2_URI ":StateString";
+
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const auto [it, added] = ids.emplace (uri, static_cast<LV2_URID> (ids.size() + 1));
+        if (added)
+            uris.push_back (uri);
+        return it->second;
+    }
+
+    const char* unmap (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
+
+    LV2_URID_Map mapFeature{ this, [] (LV2_URID_Map_Handle self, const char* uri)
+                             { return static_cast<UridMap*> (self)->map (uri); } };
+    LV2_URID_Unmap unmapFeature{ this, [] (LV2_URID_Unmap_Handle self, LV2_URID id)
+                                 { return static_cast<UridMap*> (self)->unmap (id); } };
+
+private:
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+
+struct NodeDeleter
+{
+    void operator() (LilvNode* node) const { lilv_node_free (node); }
+};
+using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+
+// The two bundles a user installs, and nothing else from the machine.
+class Lv2World
+{
+public:
+    Lv2World()
+    {
+        for (const auto* bundle : { TALVORINE_LV2_BUNDLE, TALVORINE_LV2_PRESETS })
+        {
+            const Node uri (lilv_new_file_uri (world, nullptr, (std::string (bundle) + "/").c_str()));
+            lilv_world_load_bundle (world, uri.get());
+        }
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node (TALVORINE_LV2_URI).get());
+    }
+
+    ~Lv2World() { lilv_world_free (world); }
+
+    Node node (const char* uri) const { return Node (lilv_new_uri (world, uri)); }
+
+    bool hasProperty (const LilvPort* port, const char* property) const
+    {
+        return lilv_port_has_property (plugin, port, node (property).get());
+    }
+
+    const LilvPort* port (const char* symbol) const
+    {
+        const Node name (lilv_new_string (world, symbol));
+        return lilv_plugin_get_port_by_symbol (plugin, name.get());
+    }
+
+    LilvWorld* const world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+
+    Lv2World (const Lv2World&) = delete;
+    Lv2World& operator= (const Lv2World&) = delete;
+};
+
+// The factory presets' values, from the source the preset files are built from.
+std::map<std::string, std::map<std::string, double>> factoryPresetValues()
+{
+    std::map<std::string, std::map<std::string, double>> result;
+    const auto source = juce::JSON::parse (juce::File (TALVORINE_PRESET_SOURCE));
+    for (const auto& preset : *source["presets"].getArray())
+        for (const auto& value : preset["values"].getDynamicObject()->getProperties())
+            result[preset["name"].toString().toStdString()][value.name.toString().toStdString()] = value.value;
+    return result;
+}
+
+// The plug-in's parameter values, read from the state it saves.
+std::map<std::string, float> parametersInState (const std::string& savedState)
+{
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (savedState);
+    // JUCE's binary XML: a magic number and a length, then the text.
+    constexpr size_t header = 8;
+    std::map<std::string, float> values;
+    if (block.getSize() <= header)
+        return values;
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + header,
+                                              static_cast<int> (block.getSize() - header));
+    if (const auto xml = juce::XmlDocument::parse (text))
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id").toStdString()] =
+                static_cast<float> (param->getDoubleAttribute ("value"));
+    return values;
+}
+
+// One running instance, every port connected as a host connects them: audio,
+// empty event sequences, and a float per control port at its default.
+class Lv2Host
+{
+public:
+    explicit Lv2Host (const Lv2World& worldIn) : world (worldIn)
+    {
+        options[0] = { LV2_OPTIONS_INSTANCE,
+                       0,
+                       urids.map (LV2_BUF_SIZE__maxBlockLength),
+                       sizeof (kBlockLength),
+                       urids.map (LV2_ATOM__Int),
+                       &kBlockLength };
+        instance = lilv_plugin_instantiate (world.plugin, kRate, features);
+        if (instance == nullptr)
+            return;
+
+        const auto count = lilv_plugin_get_num_ports (world.plugin);
+        controls.resize (count, 0.0f);
+        audio.resize (count, std::vector<float> (kBlockLength, 0.0f));
+        sequences.resize (count, std::vector<std::uint8_t> (kAtomCapacity));
+        const auto control = world.node (LV2_CORE__ControlPort);
+        const auto atom = world.node (LV2_ATOM__AtomPort);
+        std::vector<float> defaults (count);
+        lilv_plugin_get_port_ranges_float (world.plugin, nullptr, nullptr, defaults.data());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const auto* port = lilv_plugin_get_port_by_index (world.plugin, i);
+            if (lilv_port_is_a (world.plugin, port, control.get()))
+            {
+                controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+                lilv_instance_connect_port (instance, i, &controls[i]);
+            }
+            else if (lilv_port_is_a (world.plugin, port, atom.get()))
+                lilv_instance_connect_port (instance, i, sequences[i].data());
+            else
+                lilv_instance_connect_port (instance, i, audio[i].data());
+        }
+        lilv_instance_activate (instance);
+    }
+
+    ~Lv2Host()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    LilvInstance* get() const noexcept { return instance; }
+
+    float& control (const char* symbol) { return controls[lilv_port_get_index (world.plugin, world.port (symbol))]; }
+
+    void run()
+    {
+        for (std::uint32_t i = 0; i < sequences.size(); ++i)
+        {
+            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (sequences[i].data());
+            const auto* port = lilv_plugin_get_port_by_index (world.plugin, i);
+            const auto isInput = lilv_port_is_a (world.plugin, port, world.node (LV2_CORE__InputPort).get());
+            sequence->atom.type = isInput ? urids.map (LV2_ATOM__Sequence) : urids.map (LV2_ATOM__Chunk);
+            sequence->atom.size = isInput ? sizeof (LV2_Atom_Sequence_Body) : kAtomCapacity - sizeof (LV2_Atom);
+            sequence->body = { 0, 0 };
+        }
+        lilv_instance_run (instance, kBlockLength);
+    }
+
+    // What the plug-in saves through its state interface, as a host saves it.
+    std::string savedState()
+    {
+        const auto* state =
+            static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        std::pair<UridMap*, std::string> saved{ &urids, {} };
+        state->save (
+            lilv_instance_get_handle (instance),
+            [] (LV2_State_Handle handle, std::uint32_t key, const void* value, size_t size, std::uint32_t,
+                std::uint32_t) -> LV2_State_Status
+            {
+                auto& [map, text] = *static_cast<std::pair<UridMap*, std::string>*> (handle);
+                if (map->unmap (key) == kStateKey)
+                    text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+                return LV2_STATE_SUCCESS;
+            },
+            &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        return saved.second;
+    }
+
+    std::map<std::string, float> parameters() { return parametersInState (savedState()); }
+
+    // Restores a preset's saved state only, leaving every port where it was:
+    // as a host restores a project whose port values it did not keep.
+    void restoreStateOnly (const LilvState* preset)
+    {
+        lilv_state_restore (preset, instance, nullptr, nullptr, 0, features);
+    }
+
+    UridMap urids;
+
+private:
+    const Lv2World& world;
+    LV2_Options_Option options[2]{};
+    const LV2_Feature mapFeature{ LV2_URID__map, &urids.mapFeature };
+    const LV2_Feature unmapFeature{ LV2_URID__unmap, &urids.unmapFeature };
+    const LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
+    const LV2_Feature boundedFeature{ LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* const features[5]{ &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    LilvInstance* instance = nullptr;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audio;
+    std::vector<std::vector<std::uint8_t>> sequences;
+};
+
+class Lv2PortsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { world = std::make_unique<Lv2World>(); }
+    static void TearDownTestSuite() { world.reset(); }
+
+    void SetUp() override { ASSERT_NE (world->plugin, nullptr) << "no " << TALVORINE_LV2_URI << " in the bundles"; }
+
+    // The factory preset of that name, with its port values and its state.
+    static LilvState* loadPreset (UridMap& urids, const std::string& name)
+    {
+        LilvState* found = nullptr;
+        const auto presetClass = world->node (LV2_PRESETS__Preset);
+        auto* presets = lilv_plugin_get_related (world->plugin, presetClass.get());
+        LILV_FOREACH (nodes, i, presets)
+        {
+            const auto* preset = lilv_nodes_get (presets, i);
+            lilv_world_load_resource (world->world, preset);
+            auto* state = lilv_state_new_from_world (world->world, &urids.mapFeature, preset);
+            if (state != nullptr && name == lilv_state_get_label (state) && found == nullptr)
+                found = state;
+            else
+                lilv_state_free (state);
+        }
+        lilv_nodes_free (presets);
+        return found;
+    }
+
+    static std::unique_ptr<Lv2World> world;
+};
+
+std::unique_ptr<Lv2World> Lv2PortsTest::world;
+
+} // namespace
+
+TEST_F (Lv2PortsTest, EveryParameterIsAnInputControlPort)
+{
+    const auto input = world->node (LV2_CORE__InputPort);
+    const auto control = world->node (LV2_CORE__ControlPort);
+    const auto* first = world->port (ParameterIds::table[0].id);
+    ASSERT_NE (first, nullptr);
+
+    for (const auto& row : ParameterIds::table)
+    {
+        SCOPED_TRACE (row.id);
+        const auto* port = world->port (row.id);
+        ASSERT_NE (port, nullptr);
+        EXPECT_TRUE (lilv_port_is_a (world->plugin, port, input.get()));
+        EXPECT_TRUE (lilv_port_is_a (world->plugin, port, control.get()));
+        // In host order, one after the other.
+        EXPECT_EQ (lilv_port_get_index (world->plugin, port),
+                   lilv_port_get_index (world->plugin, first) + static_cast<std::uint32_t> (row.index));
+
+        const Node name (lilv_port_get_name (world->plugin, port));
+        EXPECT_STREQ (lilv_node_as_string (name.get()), row.name);
+
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (world->plugin, port, &defaultValue, &minimum, &maximum);
+        const Node owned[]{ Node (defaultValue), Node (minimum), Node (maximum) };
+        ASSERT_TRUE (defaultValue != nullptr && minimum != nullptr && maximum != nullptr);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue), row.defaultValue);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum), row.range.start);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum), row.range.end);
+
+        using Kind = ParameterIds::Kind;
+        EXPECT_EQ (world->hasProperty (port, LV2_CORE__toggled), row.kind == Kind::toggle);
+        EXPECT_EQ (world->hasProperty (port, LV2_CORE__enumeration), row.kind == Kind::choice);
+        EXPECT_EQ (world->hasProperty (port, LV2_CORE__integer), row.kind == Kind::choice);
+
+        // A choice's items, by their values.
+        std::map<int, std::string> labels;
+        auto* points = lilv_port_get_scale_points (world->plugin, port);
+        LILV_FOREACH (scale_points, i, points)
+        {
+            const auto* point = lilv_scale_points_get (points, i);
+            labels[lilv_node_as_int (lilv_scale_point_get_value (point))] =
+                lilv_node_as_string (lilv_scale_point_get_label (point));
+        }
+        lilv_scale_points_free (points);
+        if (row.kind == Kind::choice)
+        {
+            ASSERT_EQ (labels.size(), row.items.count);
+            for (std::size_t item = 0; item < row.items.count; ++item)
+                EXPECT_EQ (labels[static_cast<int> (item)], row.items.texts[item]);
+        }
+    }
+
+    // Nothing is declared twice, as a patch property beside its port.
+    auto* properties = lilv_world_find_nodes (world->world, lilv_plugin_get_uri (world->plugin),
+                                              world->node (LV2_PATCH__writable).get(), nullptr);
+    EXPECT_EQ (lilv_nodes_size (properties), 0u);
+    lilv_nodes_free (properties);
+}
+
+// A host that applies port values only (Audacity) applies the whole preset.
+TEST_F (Lv2PortsTest, EveryFactoryPresetCarriesEveryPortValue)
+{
+    const auto expected = factoryPresetValues();
+    ASSERT_FALSE (expected.empty());
+
+    for (const auto& [name, values] : expected)
+    {
+        SCOPED_TRACE (name);
+        UridMap urids;
+        auto* preset = loadPreset (urids, name);
+        ASSERT_NE (preset, nullptr);
+
+        // Port values as a host receives them: floats, by symbol.
+        std::pair<UridMap*, std::map<std::string, float>> ports{ &urids, {} };
+        lilv_state_emit_port_values (
+            preset,
+            [] (const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t type)
+            {
+                auto& [map, found] = *static_cast<std::pair<UridMap*, std::map<std::string, float>>*> (user);
+                if (size == sizeof (float) && type == map->map (LV2_ATOM__Float))
+                    found[symbol] = *static_cast<const float*> (value);
+            },
+            &ports);
+        lilv_state_free (preset);
+
+        ASSERT_EQ (ports.second.size(), values.size());
+        for (const auto& [id, value] : values)
+            EXPECT_FLOAT_EQ (ports.second[id], static_cast<float> (value)) << id;
+    }
+}
+
+// A port applies when the host moves it; a port the host never moved leaves
+// the parameter as a restored state set it (a project saved before the
+// parameters were ports restores its sound).
+TEST_F (Lv2PortsTest, PortsMoveTheParametersAndARestoredStateStaysUntilTheyDo)
+{
+    Lv2Host host (*world);
+    ASSERT_NE (host.get(), nullptr);
+    const auto defaults = host.parameters();
+    ASSERT_EQ (defaults.size(), ParameterIds::count);
+
+    host.control (ParameterIds::mainFrequency) = 0.3f;
+    host.control (ParameterIds::toneSlope) = 2.0f;
+    host.control (ParameterIds::harmonic) = 0.0f;
+    host.run();
+    auto moved = host.parameters();
+    EXPECT_FLOAT_EQ (moved[ParameterIds::mainFrequency], 0.3f);
+    EXPECT_FLOAT_EQ (moved[ParameterIds::toneSlope], 2.0f);
+    EXPECT_FLOAT_EQ (moved[ParameterIds::harmonic], 0.0f);
+    EXPECT_FLOAT_EQ (moved[ParameterIds::mainResonance], defaults.at (ParameterIds::mainResonance));
+
+    const auto presetName = "Quarter Gate";
+    const auto preset = factoryPresetValues().at (presetName);
+    auto* state = loadPreset (host.urids, presetName);
+    ASSERT_NE (state, nullptr);
+    host.restoreStateOnly (state);
+    lilv_state_free (state);
+    host.run();
+    for (const auto& [id, value] : host.parameters())
+        EXPECT_FLOAT_EQ (value, static_cast<float> (preset.at (id))) << id << " after the restore";
+
+    host.control (ParameterIds::mainResonance) = 0.9f;
+    host.run();
+    const auto after = host.parameters();
+    EXPECT_FLOAT_EQ (after.at (ParameterIds::mainResonance), 0.9f);
+    EXPECT_FLOAT_EQ (after.at (ParameterIds::mainFrequency),
+                     static_cast<float> (preset.at (ParameterIds::mainFrequency)));
+
+    // A port that holds no finite number is no value.
+    for (const auto junk : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        host.control (ParameterIds::mainResonance) = junk;
+        host.run();
+        EXPECT_FLOAT_EQ (host.parameters().at (ParameterIds::mainResonance), 0.9f) << junk;
+    }
+}
+
+// What the plug-in's UI sends its host: port writes and touches, in order.
+struct UiHostRecord
+{
+    std::map<std::uint32_t, float> lastWrites;
+    std::vector<std::pair<std::uint32_t, bool>> touches;
+};
+
+// The UI passes what changed other than through the ports (a restored state,
+// the editor) on to the host's ports, so that the host's controls follow.
+TEST_F (Lv2PortsTest, TheUiPassesARestoredStateToTheHostsPorts)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        GTEST_SKIP() << "no display";
+    // As a host's toolkit does: JUCE asks for window-manager properties that
+    // a bare X server without a window manager does not have.
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 400, 0, 0, 0);
+    XSync (display, False);
+
+    Lv2Host host (*world);
+    ASSERT_NE (host.get(), nullptr);
+    auto* uis = lilv_plugin_get_uis (world->plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    char* binaryPath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+    char* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+    const std::string uiUri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+    // The same library the instance runs from, as the UI reaches the instance.
+    auto* library = dlopen (binaryPath, RTLD_NOW | RTLD_LOCAL);
+    lilv_free (binaryPath);
+    lilv_uis_free (uis);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const auto* descriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) (0);
+    ASSERT_NE (descriptor, nullptr);
+    ASSERT_EQ (uiUri, descriptor->URI);
+
+    UiHostRecord record;
+    LV2UI_Touch touch{ &record, [] (LV2UI_Feature_Handle self, std::uint32_t port, bool grabbed)
+                       { static_cast<UiHostRecord*> (self)->touches.emplace_back (port, grabbed); } };
+    const LV2_Feature instanceAccess{ LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (host.get()) };
+    const LV2_Feature parentFeature{ LV2_UI__parent, reinterpret_cast<void*> (static_cast<std::uintptr_t> (parent)) };
+    const LV2_Feature mapFeature{ LV2_URID__map, &host.urids.mapFeature };
+    const LV2_Feature idleFeature{ LV2_UI__idleInterface, nullptr };
+    const LV2_Feature touchFeature{ LV2_UI__touch, &touch };
+    const LV2_Feature* const features[]{ &instanceAccess, &parentFeature, &mapFeature,
+                                         &idleFeature,    &touchFeature,  nullptr };
+    LV2UI_Widget widget = nullptr;
+    auto* handle = descriptor->instantiate (
+        descriptor, TALVORINE_LV2_URI, bundlePath,
+        [] (LV2UI_Controller self, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* data)
+        {
+            if (protocol == 0 && size == sizeof (float))
+                static_cast<UiHostRecord*> (self)->lastWrites[port] = *static_cast<const float*> (data);
+        },
+        &record, &widget, features);
+    lilv_free (bundlePath);
+    ASSERT_NE (handle, nullptr);
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    ASSERT_NE (idle, nullptr);
+    const auto idleAWhile = [&]
+    {
+        for (int i = 0; i < 5; ++i)
+            idle->idle (handle);
+    };
+
+    idleAWhile();
+    record = {};
+    const auto before = host.parameters();
+    const auto presetName = "Quarter Gate";
+    auto* state = loadPreset (host.urids, presetName);
+    ASSERT_NE (state, nullptr);
+    host.restoreStateOnly (state);
+    lilv_state_free (state);
+    idleAWhile();
+
+    for (const auto& [id, value] : host.parameters())
+    {
+        SCOPED_TRACE (id);
+        const auto port = lilv_port_get_index (world->plugin, world->port (id.c_str()));
+        const auto written = record.lastWrites.find (port);
+        if (std::abs (value - before.at (id)) > 0.0f)
+        {
+            ASSERT_NE (written, record.lastWrites.end()) << "the host's port was not told";
+        }
+        if (written != record.lastWrites.end())
+        {
+            EXPECT_FLOAT_EQ (written->second, value);
+        }
+    }
+    EXPECT_TRUE (record.touches.empty()) << "a restore is no gesture";
+
+    descriptor->cleanup (handle);
+    dlclose (library);
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+    XSetErrorHandler (previousHandler);
+}
