@@ -19,6 +19,9 @@ packages=(
     liblilv-dev
     # real hosts
     lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy gdb
+    # Audacity 3.2 with mod-script-pipe (AudacityEffect), x11-utils for its
+    # window titles when it hangs
+    audacity x11-utils
 )
 # npm fetches the editor's font.
 command -v npm >/dev/null || packages+=(npm)
