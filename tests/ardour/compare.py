@@ -78,11 +78,12 @@ def read_presets(presets_json):
     return {p["name"]: p["values"] for p in json.loads(Path(presets_json).read_text())["presets"]}
 
 
-def read_controls(log):
-    """The values Ardour's controls read back, by the name Ardour gives them."""
+def read_controls(log, word="control"):
+    """The values Ardour's controls read back, by the name Ardour gives them,
+    from the log's lines that begin with word."""
     values = {}
     for line in log.read_text().splitlines():
-        match = re.match(r"^control (.+) (\S+)$", line)
+        match = re.match(rf"^{word} (.+) (\S+)$", line)
         if match:
             values[match.group(1)] = float(match.group(2))
     return values
@@ -108,21 +109,22 @@ def gate_contrast_db(signal, beat_frames):
     return 10.0 * math.log10(on / off) if on > 0.0 and off > 0.0 else math.inf
 
 
-RENDERS = (("free", "free-running \"Envelope Wah\"", "Envelope Wah", False),
+RENDERS = (("free", "free-running \"Envelope Wah\", its controls in Touch", "Envelope Wah", False),
            ("quarter-gate", "synced \"Quarter Gate\"", "Quarter Gate", True),
            ("stereo-trance-gate", "synced \"Stereo Trance Gate\"", "Stereo Trance Gate", True))
 
 
-def check_controls(checks, presets, label, log, normalised):
+def check_controls(checks, presets, label, log, normalised, preset="Screaming Ramp", word="control",
+                   what="Ardour's controls read back"):
     """VST3 controls read normalised values (the plain value over the largest),
     LV2 controls the plain values of the plug-in's ports."""
-    expected = presets["Screaming Ramp"]
-    values = read_controls(log)
+    expected = presets[preset]
+    values = read_controls(log, word)
     wrong = {name: (values.get(name), expected[id] / (largest if normalised else 1.0))
              for id, name, largest in hosted_parameters()
              if values.get(name) is None
              or abs(values[name] - expected[id] / (largest if normalised else 1.0)) > 1.0e-6}
-    checks.expect(not wrong, f"{label}: Ardour's controls read back \"Screaming Ramp\" {wrong or ''}")
+    checks.expect(not wrong, f"{label}: {what} \"{preset}\" {wrong or ''}")
 
 
 def worst(values):
@@ -143,6 +145,8 @@ def check(render_bin, presets_json, folder):
     for fmt in ("lv2", "vst3"):
         for run in runs[fmt]:
             check_controls(checks, presets, f"{fmt} session {run.name}", run / "session.log", fmt == "vst3")
+            check_controls(checks, presets, f"{fmt} session {run.name}", run / "session.log", fmt == "vst3",
+                           "Envelope Wah", "played", "automation written in Touch plays back")
 
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)

@@ -1,12 +1,14 @@
 -- Drives Ardour headless as a user would: factory presets loaded through
--- Ardour's preset calls, controls read back, and the plug-in heard while the
--- transport rolls.
+-- Ardour's preset calls, controls read back, automation switched to Touch
+-- and then to Play, and the plug-in heard while the transport rolls.
 --   ardour7-lua session.lua FORMAT SESSION_DIR OUT_DIR
 -- FORMAT is lv2 or vst3. One track per render: the test signal
 -- (test-signal.lua) feeds the plug-in, and a capture processor (capture.lua)
 -- after it keeps what the plug-in plays, by transport position. Prints
 -- "control NAME VALUE" for every parameter of a plug-in that loaded
--- "Screaming Ramp", and writes OUT_DIR/NAME.wav for every render below: the
+-- "Screaming Ramp" and "played NAME VALUE" for every control of the first
+-- render as its automation plays back, and writes OUT_DIR/NAME.wav for every
+-- render below: the
 -- plug-in's output from transport position 0, as the renderer's output lines
 -- up with its input (the plug-in's latency left in).
 
@@ -91,17 +93,30 @@ load_preset (read_back, "Screaming Ramp")
 for _, render in ipairs (renders) do
 	load_preset (render.insert, render.preset)
 end
+-- The first render's controls go to Touch, as a user arms them to record:
+-- rolling untouched writes the values they hold, which must be the preset's.
+local first_render = renders[1].insert:to_automatable ()
+local function plugin_controls (automatable)
+	local controls = {}
+	for parameter in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (parameter, false)
+		if control and parameter:type () == ARDOUR.AutomationType.PluginAutomation then
+			controls[#controls + 1] = control
+		end
+	end
+	return controls
+end
+for _, control in ipairs (plugin_controls (first_render)) do
+	control:set_automation_state (ARDOUR.AutoState.Touch)
+end
+
 -- Ardour reads the new values back as it loads a preset, and the audio hears
 -- them in the next blocks; two seconds of silence settle every glide and
 -- ring before the transport rolls, as the renderer's do in compare.py.
 ARDOUR.LuaAPI.usleep (2000000)
 
-local automatable = read_back:to_automatable ()
-for parameter in automatable:all_automatable_params ():iter () do
-	local control = automatable:automation_control (parameter, false)
-	if control and parameter:type () == ARDOUR.AutomationType.PluginAutomation then
-		say (string.format ("control %s %.9g", control:name (), control:get_value ()))
-	end
+for _, control in ipairs (plugin_controls (read_back:to_automatable ())) do
+	say (string.format ("control %s %.9g", control:name (), control:get_value ()))
 end
 
 -- One roll from position 0 for all renders.
@@ -145,6 +160,19 @@ for _, render in ipairs (renders) do
 	           shm:to_float (HEADER + capacity):array ())
 	say ("captured " .. render.name)
 end
+
+-- Then to Play: what Touch wrote plays back while the transport rolls on.
+for _, control in ipairs (plugin_controls (first_render)) do
+	control:set_automation_state (ARDOUR.AutoState.Play)
+end
+session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+local from = session:transport_sample ()
+wait_for (function () return session:transport_sample () >= from + rate // 2 end, 10, "the transport did not roll on")
+for _, control in ipairs (plugin_controls (first_render)) do
+	say (string.format ("played %s %.9g", control:name (), control:get_value ()))
+end
+session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+wait_for (function () return session:transport_stopped () end, 5, "the transport did not stop")
 
 close_session ()
 say ("done")
