@@ -15,8 +15,8 @@ packages=(
     libxrandr-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
-    # the LV2 tests' small host
-    liblilv-dev
+    # the LV2 tests' small host, and the mouse it drags the editor's knobs with
+    liblilv-dev libxtst-dev
     # real hosts
     lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy gdb
     # Audacity 3.2 with mod-script-pipe (AudacityEffect), x11-utils for its

@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -422,96 +424,240 @@ struct UiHostRecord
 {
     std::map<std::uint32_t, float> lastWrites;
     std::vector<std::pair<std::uint32_t, bool>> touches;
+    std::vector<std::uint32_t> writeOrder;
 };
 
-// The UI passes what changed other than through the ports (a restored state,
-// the editor) on to the host's ports, so that the host's controls follow.
-TEST_F (Lv2PortsTest, TheUiPassesARestoredStateToTheHostsPorts)
+// The plug-in's UI, opened for a running instance in an X window of ours as
+// a host opens it, with an integer option of the given type and size.
+class Lv2UiHost
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        GTEST_SKIP() << "no display";
-    // As a host's toolkit does: JUCE asks for window-manager properties that
-    // a bare X server without a window manager does not have.
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 800, 400, 0, 0, 0);
-    XSync (display, False);
+public:
+    Lv2UiHost (const Lv2World& world, Lv2Host& host, const char* intType = LV2_ATOM__Int,
+               std::uint32_t intSize = sizeof (std::int32_t))
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        // As a host's toolkit does: JUCE asks for window-manager properties
+        // that a bare X server without a window manager does not have.
+        previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 600, 0, 0, 0);
+        XMapWindow (display, parent);
+        XSync (display, False);
 
-    Lv2Host host (*world);
-    ASSERT_NE (host.get(), nullptr);
-    auto* uis = lilv_plugin_get_uis (world->plugin);
-    ASSERT_EQ (lilv_uis_size (uis), 1u);
-    const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
-    char* binaryPath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
-    char* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
-    const std::string uiUri = lilv_node_as_uri (lilv_ui_get_uri (ui));
-    // The same library the instance runs from, as the UI reaches the instance.
-    auto* library = dlopen (binaryPath, RTLD_NOW | RTLD_LOCAL);
-    lilv_free (binaryPath);
-    lilv_uis_free (uis);
-    ASSERT_NE (library, nullptr) << dlerror();
-    const auto* descriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) (0);
-    ASSERT_NE (descriptor, nullptr);
-    ASSERT_EQ (uiUri, descriptor->URI);
+        auto* uis = lilv_plugin_get_uis (world.plugin);
+        const auto* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+        char* binaryPath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        char* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+        // The same library the instance runs from, as the UI reaches the instance.
+        library = dlopen (binaryPath, RTLD_NOW | RTLD_LOCAL);
+        if (library != nullptr)
+            descriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) (0);
+
+        blockLength = kBlockLength;
+        options[0] = { LV2_OPTIONS_INSTANCE,     0,           host.urids.map (LV2_BUF_SIZE__maxBlockLength), intSize,
+                       host.urids.map (intType), &blockLength };
+        options[1] = { LV2_OPTIONS_INSTANCE,
+                       0,
+                       host.urids.map (LV2_UI__scaleFactor),
+                       sizeof (float),
+                       host.urids.map (LV2_ATOM__Float),
+                       &scaleFactor };
+        instanceAccess = { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (host.get()) };
+        parentFeature = { LV2_UI__parent, reinterpret_cast<void*> (static_cast<std::uintptr_t> (parent)) };
+        mapFeature = { LV2_URID__map, &host.urids.mapFeature };
+        if (descriptor != nullptr)
+            handle = descriptor->instantiate (
+                descriptor, TALVORINE_LV2_URI, bundlePath,
+                [] (LV2UI_Controller self, std::uint32_t port, std::uint32_t size, std::uint32_t protocol,
+                    const void* data)
+                {
+                    auto& recorded = *static_cast<UiHostRecord*> (self);
+                    if (protocol == 0 && size == sizeof (float))
+                    {
+                        recorded.lastWrites[port] = *static_cast<const float*> (data);
+                        recorded.writeOrder.push_back (port);
+                    }
+                },
+                &record, &widget, features);
+        lilv_free (binaryPath);
+        lilv_free (bundlePath);
+        lilv_uis_free (uis);
+        if (handle != nullptr)
+            idleInterface =
+                static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+
+    ~Lv2UiHost()
+    {
+        if (handle != nullptr)
+            descriptor->cleanup (handle);
+        if (library != nullptr)
+            dlclose (library);
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, parent);
+        XCloseDisplay (display);
+        XSetErrorHandler (previousHandler);
+    }
+
+    bool hasDisplay() const noexcept { return display != nullptr; }
+    bool started() const noexcept { return handle != nullptr && idleInterface != nullptr; }
+
+    // The host's idle calls, in which the UI runs its events.
+    void idle (int times = 5)
+    {
+        for (int i = 0; i < times; ++i)
+        {
+            XSync (display, False);
+            idleInterface->idle (handle);
+            usleep (2000);
+        }
+    }
+
+    // The editor's size, from the window the UI gave us.
+    std::pair<int, int> size() const
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes (display, reinterpret_cast<Window> (widget), &attributes);
+        return { attributes.width, attributes.height };
+    }
+
+    // A mouse drag in the editor, by XTest, from one point to another.
+    void drag (int x, int y, int toX, int toY)
+    {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, reinterpret_cast<Window> (widget), DefaultRootWindow (display), 0, 0, &rootX,
+                               &rootY, &child);
+        XTestFakeMotionEvent (display, -1, rootX + x, rootY + y, 0);
+        idle();
+        XTestFakeButtonEvent (display, 1, True, 0);
+        idle();
+        constexpr int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+        {
+            XTestFakeMotionEvent (display, -1, rootX + x + (toX - x) * i / steps, rootY + y + (toY - y) * i / steps, 0);
+            idle();
+        }
+        XTestFakeButtonEvent (display, 1, False, 0);
+        idle (20);
+    }
 
     UiHostRecord record;
+
+    Lv2UiHost (const Lv2UiHost&) = delete;
+    Lv2UiHost& operator= (const Lv2UiHost&) = delete;
+
+private:
+    Display* display = nullptr;
+    XErrorHandler previousHandler = nullptr;
+    Window parent = 0;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2UI_Handle handle = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+    LV2UI_Widget widget = nullptr;
+    std::int64_t blockLength = 0;
+    float scaleFactor = 1.0f;
+    LV2_Options_Option options[3]{};
     LV2UI_Touch touch{ &record, [] (LV2UI_Feature_Handle self, std::uint32_t port, bool grabbed)
                        { static_cast<UiHostRecord*> (self)->touches.emplace_back (port, grabbed); } };
-    const LV2_Feature instanceAccess{ LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (host.get()) };
-    const LV2_Feature parentFeature{ LV2_UI__parent, reinterpret_cast<void*> (static_cast<std::uintptr_t> (parent)) };
-    const LV2_Feature mapFeature{ LV2_URID__map, &host.urids.mapFeature };
+    LV2_Feature instanceAccess{}, parentFeature{}, mapFeature{};
     const LV2_Feature idleFeature{ LV2_UI__idleInterface, nullptr };
     const LV2_Feature touchFeature{ LV2_UI__touch, &touch };
-    const LV2_Feature* const features[]{ &instanceAccess, &parentFeature, &mapFeature,
-                                         &idleFeature,    &touchFeature,  nullptr };
-    LV2UI_Widget widget = nullptr;
-    auto* handle = descriptor->instantiate (
-        descriptor, TALVORINE_LV2_URI, bundlePath,
-        [] (LV2UI_Controller self, std::uint32_t port, std::uint32_t size, std::uint32_t protocol, const void* data)
-        {
-            if (protocol == 0 && size == sizeof (float))
-                static_cast<UiHostRecord*> (self)->lastWrites[port] = *static_cast<const float*> (data);
-        },
-        &record, &widget, features);
-    lilv_free (bundlePath);
-    ASSERT_NE (handle, nullptr);
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
-    ASSERT_NE (idle, nullptr);
-    const auto idleAWhile = [&]
-    {
-        for (int i = 0; i < 5; ++i)
-            idle->idle (handle);
-    };
+    const LV2_Feature optionsFeature{ LV2_OPTIONS__options, options };
+    const LV2_Feature* const features[7]{ &instanceAccess, &parentFeature,  &mapFeature, &idleFeature,
+                                          &touchFeature,   &optionsFeature, nullptr };
+};
 
-    idleAWhile();
-    record = {};
+// The UI starts whatever width the host gives its integer options.
+TEST_F (Lv2PortsTest, TheUiStartsWhateverWidthTheHostGivesItsIntegers)
+{
+    const struct
+    {
+        const char* name;
+        const char* type;
+        std::uint32_t size;
+    } cases[] = { { "32-bit atom:Int", LV2_ATOM__Int, 4 },
+                  { "64-bit atom:Int", LV2_ATOM__Int, 8 },
+                  { "atom:Long", LV2_ATOM__Long, 8 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2Host host (*world);
+        ASSERT_NE (host.get(), nullptr);
+        Lv2UiHost ui (*world, host, c.type, c.size);
+        if (! ui.hasDisplay())
+            GTEST_SKIP() << "no display";
+        EXPECT_TRUE (ui.started());
+    }
+}
+
+// The UI passes what changed other than through the ports (a restored state)
+// on to the host's ports, so that the host's controls follow.
+TEST_F (Lv2PortsTest, TheUiPassesARestoredStateToTheHostsPorts)
+{
+    Lv2Host host (*world);
+    ASSERT_NE (host.get(), nullptr);
+    Lv2UiHost ui (*world, host);
+    if (! ui.hasDisplay())
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE (ui.started());
+
+    ui.idle();
+    ui.record = {};
     const auto before = host.parameters();
-    const auto presetName = "Quarter Gate";
-    auto* state = loadPreset (host.urids, presetName);
+    auto* state = loadPreset (host.urids, "Quarter Gate");
     ASSERT_NE (state, nullptr);
     host.restoreStateOnly (state);
     lilv_state_free (state);
-    idleAWhile();
+    ui.idle();
 
     for (const auto& [id, value] : host.parameters())
     {
         SCOPED_TRACE (id);
         const auto port = lilv_port_get_index (world->plugin, world->port (id.c_str()));
-        const auto written = record.lastWrites.find (port);
+        const auto written = ui.record.lastWrites.find (port);
         if (std::abs (value - before.at (id)) > 0.0f)
         {
-            ASSERT_NE (written, record.lastWrites.end()) << "the host's port was not told";
+            ASSERT_NE (written, ui.record.lastWrites.end()) << "the host's port was not told";
         }
-        if (written != record.lastWrites.end())
+        if (written != ui.record.lastWrites.end())
         {
             EXPECT_FLOAT_EQ (written->second, value);
         }
     }
-    EXPECT_TRUE (record.touches.empty()) << "a restore is no gesture";
+    EXPECT_TRUE (ui.record.touches.empty()) << "a restore is no gesture";
+}
 
-    descriptor->cleanup (handle);
-    dlclose (library);
-    XDestroyWindow (display, parent);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
+// A knob dragged in the editor touches its port for the length of the drag
+// and writes the values it passes, as a host records automation from them.
+TEST_F (Lv2PortsTest, AKnobDraggedInTheEditorTouchesAndWritesItsPort)
+{
+    Lv2Host host (*world);
+    ASSERT_NE (host.get(), nullptr);
+    Lv2UiHost ui (*world, host);
+    if (! ui.hasDisplay())
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE (ui.started());
+    ui.idle();
+    ui.record = {};
+
+    // The main frequency knob's centre, in the editor's design units.
+    constexpr int designWidth = 1024, designHeight = 432, knobX = 668 + 72, knobY = 70 + 72;
+    const auto [width, height] = ui.size();
+    ASSERT_GT (width, 0);
+    const int x = knobX * width / designWidth, y = knobY * height / designHeight;
+    ui.drag (x, y, x, y - height / 6);
+
+    const auto port = lilv_port_get_index (world->plugin, world->port (ParameterIds::mainFrequency));
+    const std::vector<std::pair<std::uint32_t, bool>> touched{ { port, true }, { port, false } };
+    EXPECT_EQ (ui.record.touches, touched);
+    const auto written = ui.record.lastWrites.find (port);
+    ASSERT_NE (written, ui.record.lastWrites.end()) << "the drag wrote no value";
+    EXPECT_GT (written->second, 0.5f) << "dragged up from the default";
+    EXPECT_FLOAT_EQ (host.parameters().at (ParameterIds::mainFrequency), written->second);
+    for (const auto other : ui.record.writeOrder)
+        EXPECT_EQ (other, port) << "only the dragged knob's port is written";
 }
