@@ -58,7 +58,7 @@ target_sources(Talvorine PRIVATE
     gui/TalvorineHiddenPanel.cpp
     gui/ValueText.cpp
     gui/WrappedTalvorineAudioProcessorEditor.cpp
-    processor/BlockDriver.cpp
+    dsp/BlockDriver.cpp
     processor/ParameterLayout.cpp
     processor/SimpleXml.cpp
     processor/TalvorineAudioProcessor.cpp)

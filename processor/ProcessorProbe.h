@@ -10,23 +10,23 @@ class ProcessorProbe
 public:
     explicit ProcessorProbe (TalvorineAudioProcessor& probed) noexcept : processor (probed) {}
 
-    StereoFilter& stereoFilter() const noexcept { return processor.stereoFilter; }
-    EnvelopeFollower& envelopeFollower() const noexcept { return processor.envelopeFollower; }
-    PatternModulator& patternModulator() const noexcept { return processor.patternModulator; }
-    DcBlocker& dcBlocker() const noexcept { return processor.dcBlocker; }
+    StereoFilter& stereoFilter() const noexcept { return processor.driver.stereoFilter; }
+    EnvelopeFollower& envelopeFollower() const noexcept { return processor.driver.envelopeFollower; }
+    PatternModulator& patternModulator() const noexcept { return processor.driver.patternModulator; }
+    DcBlocker& dcBlocker() const noexcept { return processor.driver.dcBlocker; }
     std::array<OnePoleFollower, TalvorineAudioProcessor::kNumMeters>& levelFollowers() const noexcept
     {
-        return processor.levelFollowers;
+        return processor.driver.levelFollowers;
     }
     std::array<std::atomic<float>, TalvorineAudioProcessor::kNumMeters>& meterReadings() const noexcept
     {
-        return processor.meterReadings;
+        return processor.driver.meterReadings;
     }
-    const StepPatternTable& patternTable() const noexcept { return processor.patternTable; }
+    const StepPatternTable& patternTable() const noexcept { return processor.driver.patternTable; }
     // The tempo last read from the host, kept for blocks without one.
-    float& lastTempo() const noexcept { return processor.lastTempo; }
-    float hostSampleRate() const noexcept { return processor.hostSampleRate; }
-    int internalRateFactor() const noexcept { return processor.internalRateFactor; }
+    float& lastTempo() const noexcept { return processor.driver.lastTempo; }
+    float hostSampleRate() const noexcept { return processor.driver.hostSampleRate; }
+    int internalRateFactor() const noexcept { return processor.driver.internalRateFactor; }
 
 private:
     TalvorineAudioProcessor& processor;

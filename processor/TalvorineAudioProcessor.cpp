@@ -11,14 +11,8 @@
 
 namespace
 {
-constexpr float kMinimumInternalRate = 44100.0f;
 const juce::Identifier kVersionProperty{ "version" };
 constexpr const char* kStateVersion = "1.1.0";
-
-int internalRateFactorFor (float hostRate)
-{
-    return static_cast<int> (std::ceil (kMinimumInternalRate / hostRate));
-}
 
 // Rates a host should never send: they would make every coefficient
 // meaningless, or raise one host sample to more internal samples than a
@@ -26,7 +20,19 @@ int internalRateFactorFor (float hostRate)
 bool isUsableHostRate (double rate)
 {
     const auto rate32 = static_cast<float> (rate);
-    return std::isfinite (rate32) && rate32 * static_cast<float> (kChunkCapacity) >= kMinimumInternalRate;
+    return std::isfinite (rate32) && rate32 * static_cast<float> (kChunkCapacity) >= BlockDriver::kMinimumInternalRate;
+}
+
+// Mixes `from` into the first numSamples of `to` along a straight line, the
+// last sample all `to`.
+void crossfade (const float* from, float* to, int numSamples)
+{
+    const float step = 1.0f / static_cast<float> (numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float share = static_cast<float> (i + 1) * step;
+        to[i] = from[i] + (to[i] - from[i]) * share;
+    }
 }
 
 // The XML text of a state block in JUCE's binary form: a magic number, the
@@ -65,26 +71,13 @@ const juce::String TalvorineAudioProcessor::getName() const
 void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // A bad rate keeps the last good preparation (44100 Hz before the first).
-    const double rate = isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (hostSampleRate);
+    const double rate = isUsableHostRate (sampleRate) ? sampleRate : static_cast<double> (driver.hostRate());
+    driver.prepare (static_cast<float> (rate));
 
-    hostSampleRate = static_cast<float> (rate);
-    internalRateFactor = internalRateFactorFor (hostSampleRate);
-    const float internalRate = getInternalRate();
-
-    for (auto& s : smoothers)
-        s.prepare (internalRate);
-    envelopeFollower.prepare (internalRate);
-    patternModulator.prepare (internalRate);
-    stereoFilter.prepare (internalRate);
-    dcBlocker.prepare (internalRate);
-    for (auto& follower : levelFollowers)
-        follower.prepare (internalRate, kLevelFollowerHz);
-
-    const int latency = stereoFilter.ladderRateFactor() != 1 ? kOversampledLatency : 0;
+    const int latency = driver.latencySamples();
     for (auto& delay : bypassDelays)
         delay.prepare (latency);
     lastBlock = BlockKind::none;
-    appliedControls = unappliedControls();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
@@ -93,9 +86,7 @@ void TalvorineAudioProcessor::releaseResources() {}
 
 void TalvorineAudioProcessor::reset()
 {
-    stereoFilter.reset();
-    envelopeFollower.reset();
-    dcBlocker.reset();
+    driver.reset();
 }
 
 double TalvorineAudioProcessor::getTailLengthSeconds() const
@@ -187,9 +178,99 @@ bool TalvorineAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return layouts.getMainInputChannelSet() == output;
 }
 
-float TalvorineAudioProcessor::getInternalRate() const noexcept
+void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    return static_cast<float> (internalRateFactor) * hostSampleRate;
+    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int fadeLength = lastBlock == BlockKind::bypassed ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* input = buffer.getReadPointer (c);
+        auto& delay = bypassDelays[static_cast<size_t> (c)];
+        if (fadeLength > 0)
+        {
+            // The bypassed sound this block would have had, to fade out of.
+            auto& delayed = fadeSource[static_cast<size_t> (c)];
+            std::copy_n (input, fadeLength, delayed.begin());
+            auto delayFromHere = delay;
+            delayFromHere.process (delayed.data(), fadeLength);
+        }
+        delay.push (input, buffer.getNumSamples());
+    }
+
+    runSignalPath (buffer);
+
+    fadeFromSource (buffer, channels, fadeLength);
+    lastBlock = BlockKind::active;
+}
+
+void TalvorineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
+    const int fadeLength = lastBlock == BlockKind::active ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
+    if (fadeLength > 0)
+    {
+        // The effect's sound for the start of the block, to fade out of.
+        std::array<float*, 2> wet{};
+        for (int c = 0; c < channels; ++c)
+        {
+            wet[static_cast<size_t> (c)] = fadeSource[static_cast<size_t> (c)].data();
+            std::copy_n (buffer.getReadPointer (c), fadeLength, wet[static_cast<size_t> (c)]);
+        }
+        juce::AudioBuffer<float> wetBuffer (wet.data(), channels, fadeLength);
+        runSignalPath (wetBuffer);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        bypassDelays[static_cast<size_t> (c)].process (buffer.getWritePointer (c), buffer.getNumSamples());
+    for (int c = channels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    fadeFromSource (buffer, channels, fadeLength);
+    lastBlock = BlockKind::bypassed;
+}
+
+void TalvorineAudioProcessor::fadeFromSource (juce::AudioBuffer<float>& buffer, int channels, int fadeLength) noexcept
+{
+    for (int c = 0; c < channels && fadeLength > 0; ++c)
+        crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+}
+
+void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int bufferChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), bufferChannels);
+         ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    BlockDriver::Snapshot values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
+
+    const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
+    driver.process (buffer.getArrayOfWritePointers(), channels, numSamples, values, readPlayHead());
+}
+
+HostTransport TalvorineAudioProcessor::readPlayHead() const
+{
+    HostTransport transport;
+    if (auto* head = getPlayHead())
+    {
+        transport.hasPlayHead = true;
+        if (const auto info = head->getPosition())
+        {
+            transport.hasPosition = true;
+            transport.bpm = info->getBpm().orFallback (0.0);
+            transport.playing = info->getIsPlaying();
+            if (const auto ppq = info->getPpqPosition())
+                transport.beats = *ppq;
+            if (const auto samples = info->getTimeInSamples())
+                transport.samples = *samples;
+        }
+    }
+    return transport;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,4 +1,4 @@
-#include "processor/TransportFollower.h"
+#include "dsp/TransportFollower.h"
 
 #include <gtest/gtest.h>
 

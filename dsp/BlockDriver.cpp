@@ -1,19 +1,21 @@
-// The audio callback: reads the controls once, then runs every stage over
-// chunks of at most kChunkCapacity internal samples.
+// One block: the controls applied once, then every stage over chunks of at
+// most kChunkCapacity internal samples.
+
+#include "dsp/BlockDriver.h"
 
 #include "dsp/LookupTable.h"
 #include "dsp/ModulationRouting.h"
 #include "dsp/Simd.h"
-#include "processor/ParameterIds.h"
-#include "processor/TalvorineAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
 {
-using Snapshot = std::array<float, ParameterIds::count>;
+using Snapshot = BlockDriver::Snapshot;
+using Smoothed = BlockDriver::Smoothed;
 using vashel::simd::Float4;
 namespace id = ParameterIds;
 
@@ -40,25 +42,13 @@ float playableOrZero (float sample) noexcept
     return std::abs (sample) <= kLoudestInput ? sample : 0.0f;
 }
 
-// Mixes `from` into the first numSamples of `to` along a straight line, the
-// last sample all `to`.
-void crossfade (const float* from, float* to, int numSamples)
-{
-    const float step = 1.0f / static_cast<float> (numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float share = static_cast<float> (i + 1) * step;
-        to[i] = from[i] + (to[i] - from[i]) * share;
-    }
-}
-
 // The four level followers side by side in one register, one sample a
 // step: the same one-pole steps and running sums of squares as one follower
 // at a time.
 class MeterRun
 {
 public:
-    static constexpr size_t kMeters = TalvorineAudioProcessor::kNumMeters;
+    static constexpr size_t kMeters = BlockDriver::kNumMeters;
     using Followers = std::array<OnePoleFollower, kMeters>;
 
     MeterRun (const Followers& followers, const std::array<const float*, kMeters>& meterSources) noexcept :
@@ -104,71 +94,48 @@ void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
 {
     const auto& ramp = smoother.ramp();
     // A steady ramp at unity changes nothing.
-    if (smoother.isSteady() && juce::exactlyEqual (ramp[0], 1.0f))
+    if (smoother.isSteady() && std::equal_to<float>() (ramp[0], 1.0f))
         return;
     for (int i = 0; i < numSamples; ++i)
         lane[i] *= ramp[static_cast<size_t> (i)];
 }
 } // namespace
 
-void TalvorineAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void BlockDriver::prepare (float hostRate) noexcept
 {
-    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
-    const int fadeLength = lastBlock == BlockKind::bypassed ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* input = buffer.getReadPointer (c);
-        auto& delay = bypassDelays[static_cast<size_t> (c)];
-        if (fadeLength > 0)
-        {
-            // The bypassed sound this block would have had, to fade out of.
-            auto& delayed = fadeSource[static_cast<size_t> (c)];
-            std::copy_n (input, fadeLength, delayed.begin());
-            auto delayFromHere = delay;
-            delayFromHere.process (delayed.data(), fadeLength);
-        }
-        delay.push (input, buffer.getNumSamples());
-    }
+    hostSampleRate = hostRate;
+    internalRateFactor = static_cast<int> (std::ceil (kMinimumInternalRate / hostRate));
+    const float rate = internalRate();
 
-    runSignalPath (buffer);
-
-    fadeFromSource (buffer, channels, fadeLength);
-    lastBlock = BlockKind::active;
+    for (auto& s : smoothers)
+        s.prepare (rate);
+    envelopeFollower.prepare (rate);
+    patternModulator.prepare (rate);
+    stereoFilter.prepare (rate);
+    dcBlocker.prepare (rate);
+    for (auto& follower : levelFollowers)
+        follower.prepare (rate, kLevelFollowerHz);
+    appliedControls = unappliedControls();
 }
 
-void TalvorineAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void BlockDriver::reset() noexcept
 {
-    const int channels = std::min ({ getTotalNumInputChannels(), buffer.getNumChannels(), 2 });
-    const int fadeLength = lastBlock == BlockKind::active ? std::min (buffer.getNumSamples(), kBypassFadeSamples) : 0;
-    if (fadeLength > 0)
-    {
-        // The effect's sound for the start of the block, to fade out of.
-        std::array<float*, 2> wet{};
-        for (int c = 0; c < channels; ++c)
-        {
-            wet[static_cast<size_t> (c)] = fadeSource[static_cast<size_t> (c)].data();
-            std::copy_n (buffer.getReadPointer (c), fadeLength, wet[static_cast<size_t> (c)]);
-        }
-        juce::AudioBuffer<float> wetBuffer (wet.data(), channels, fadeLength);
-        runSignalPath (wetBuffer);
-    }
-
-    for (int c = 0; c < channels; ++c)
-        bypassDelays[static_cast<size_t> (c)].process (buffer.getWritePointer (c), buffer.getNumSamples());
-    for (int c = channels; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, buffer.getNumSamples());
-
-    fadeFromSource (buffer, channels, fadeLength);
-    lastBlock = BlockKind::bypassed;
+    stereoFilter.reset();
+    envelopeFollower.reset();
+    dcBlocker.reset();
 }
 
-void TalvorineAudioProcessor::fadeFromSource (juce::AudioBuffer<float>& buffer, int channels, int fadeLength) noexcept
+int BlockDriver::latencySamples() const noexcept
 {
-    for (int c = 0; c < channels && fadeLength > 0; ++c)
-        crossfade (fadeSource[static_cast<size_t> (c)].data(), buffer.getWritePointer (c), fadeLength);
+    return stereoFilter.ladderRateFactor() != 1 ? kOversampledLatency : 0;
 }
 
-void TalvorineAudioProcessor::applyControls (const std::array<float, ParameterIds::count>& values)
+float BlockDriver::internalRate() const noexcept
+{
+    return static_cast<float> (internalRateFactor) * hostSampleRate;
+}
+
+void BlockDriver::applyControls (const Snapshot& values)
 {
     writableSmoother (Smoothed::ptnSpeed).setTarget (values[id::ptnSpeedIndex]);
     writableSmoother (Smoothed::ptnEnvTo).setTarget (values[id::ptnEnvToIndex]);
@@ -197,39 +164,27 @@ void TalvorineAudioProcessor::applyControls (const std::array<float, ParameterId
     stereoFilter.setResponseWeights (computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]));
 }
 
-void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
+void BlockDriver::process (float* const* channels, int numChannels, int numSamples, const Snapshot& values,
+                           const HostTransport& transport) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-
-    const int bufferChannels = buffer.getNumChannels();
-    const int numSamples = buffer.getNumSamples();
-    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), bufferChannels);
-         ++channel)
-        buffer.clear (channel, 0, numSamples);
-
-    Snapshot values;
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
-
     // Unchanged controls would set the same targets again.
     if (values != appliedControls)
     {
         applyControls (values);
         appliedControls = values;
     }
-    updateTransport (numSamples);
+    updateTransport (transport, numSamples);
 
-    const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
     const bool envelopeFlip = id::isOn (values[id::envFlipIndex]);
     const auto cutoffMode =
         id::isOn (values[id::harmonicIndex]) ? CutoffMode::patternMovesCutoff : CutoffMode::patternGatesLevel;
     forEachChunk (numSamples, internalRateFactor,
                   [&] (int start, int hostSamples)
-                  { processChunk (buffer, start, hostSamples, channels, envelopeFlip, cutoffMode); });
+                  { processChunk (channels, start, hostSamples, numChannels, envelopeFlip, cutoffMode); });
     recoverNonFiniteState();
 }
 
-void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
+void BlockDriver::recoverNonFiniteState() noexcept
 {
     stereoFilter.recoverNonFiniteState();
     envelopeFollower.recoverNonFiniteState();
@@ -242,25 +197,23 @@ void TalvorineAudioProcessor::recoverNonFiniteState() noexcept
             reading.store (0.0f, std::memory_order_relaxed);
 }
 
-void TalvorineAudioProcessor::updateTransport (int numSamples)
+void BlockDriver::updateTransport (const HostTransport& transport, int numSamples)
 {
     float tempo = 0.0f;
     TransportFollower::Reading reading;
 
-    if (auto* head = getPlayHead())
+    if (transport.hasPlayHead)
     {
-        if (const auto info = head->getPosition())
+        if (transport.hasPosition)
         {
             // A host that sends nonsense gets the same treatment as one that
             // sends nothing: no number, below zero, or too large for a float.
-            const double bpm = info->getBpm().orFallback (0.0);
+            const double bpm = transport.bpm;
             const bool usable = bpm >= 0.0 && bpm <= static_cast<double> (std::numeric_limits<float>::max());
             lastTempo = usable ? static_cast<float> (bpm) : 0.0f;
-            reading.playing = info->getIsPlaying();
-            if (const auto ppq = info->getPpqPosition())
-                reading.beats = *ppq;
-            if (const auto samples = info->getTimeInSamples())
-                reading.samples = *samples;
+            reading.playing = transport.playing;
+            reading.beats = transport.beats;
+            reading.samples = transport.samples;
         }
         tempo = lastTempo;
     }
@@ -283,8 +236,8 @@ void TalvorineAudioProcessor::updateTransport (int numSamples)
 //                  host output <-- lower to the host rate <-- DC blocker, output level
 //
 // and the meters follow the pattern outputs, the envelope and the input.
-void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int hostSamples, int channels,
-                                            bool envelopeFlip, CutoffMode cutoffMode)
+void BlockDriver::processChunk (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip,
+                                CutoffMode cutoffMode)
 {
     const int n = hostSamples * internalRateFactor;
     auto& s = scratch;
@@ -294,7 +247,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
     for (auto& control : smoothers)
         control.process (n);
 
-    raiseToInternalRate (buffer, start, hostSamples, channels);
+    raiseToInternalRate (channels, start, hostSamples, numChannels);
 
     sumLanes (s, s.envelope.data(), n);
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
@@ -314,7 +267,7 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
 
     // A mono host hears the left lane alone; the right one, silent, still
     // runs through the stereo filter, which costs the same either way.
-    const bool stereo = channels > 1;
+    const bool stereo = numChannels > 1;
     computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
                     lane1.data(), ramps, cutoffMode == CutoffMode::patternMovesCutoff, stereo, n);
 
@@ -339,13 +292,13 @@ void TalvorineAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, in
         dcBlocker.process (lane0.data(), n, stepMeters);
     applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
 
-    lowerToHostRate (buffer, start, hostSamples, channels);
+    lowerToHostRate (channels, start, hostSamples, numChannels);
 
     meters.finish (levelFollowers, meterReadings, n);
 }
 
-void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float>& buffer, int start, int hostSamples,
-                                                   int channels) noexcept
+void BlockDriver::raiseToInternalRate (const float* const* channels, int start, int hostSamples,
+                                       int numChannels) noexcept
 {
     // Each host sample repeats internalRateFactor times; missing channels
     // are silent.
@@ -353,12 +306,12 @@ void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float
     for (int c = 0; c < 2; ++c)
     {
         auto& lane = scratch.lanes[static_cast<size_t> (c)];
-        if (c >= channels)
+        if (c >= numChannels)
         {
             std::fill (lane.begin(), lane.begin() + hostSamples * factor, 0.0f);
             continue;
         }
-        const float* input = buffer.getReadPointer (c, start);
+        const float* input = channels[c] + start;
         if (factor == 1)
             for (int k = 0; k < hostSamples; ++k)
                 lane[static_cast<size_t> (k)] = playableOrZero (input[k]);
@@ -368,15 +321,14 @@ void TalvorineAudioProcessor::raiseToInternalRate (const juce::AudioBuffer<float
     }
 }
 
-void TalvorineAudioProcessor::lowerToHostRate (juce::AudioBuffer<float>& buffer, int start, int hostSamples,
-                                               int channels) noexcept
+void BlockDriver::lowerToHostRate (float* const* channels, int start, int hostSamples, int numChannels) noexcept
 {
     // Every internalRateFactor-th sample: the filter has already removed
     // what would alias.
     const int factor = internalRateFactor;
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
-        float* output = buffer.getWritePointer (c, start);
+        float* output = channels[c] + start;
         const auto& lane = scratch.lanes[static_cast<size_t> (c)];
         if (factor == 1)
             std::copy_n (lane.begin(), hostSamples, output);

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "dsp/BlockScratch.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/OnePole.h"
+#include "dsp/ParameterSmoother.h"
+#include "dsp/PatternModulator.h"
+#include "dsp/StereoFilter.h"
+#include "dsp/TransportFollower.h"
+#include "processor/ParameterIds.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+class ProcessorProbe;
+
+// What the host's play head told at the start of a block.
+struct HostTransport
+{
+    bool hasPlayHead = false;
+    // A position came through the play head; the rest holds only then.
+    bool hasPosition = false;
+    double bpm = 0.0;
+    bool playing = false;
+    std::optional<double> beats;
+    std::optional<std::int64_t> samples;
+};
+
+// The whole signal path of one instance: every stage, the smoothers, the
+// scratch, the transport follower and the meters. It takes plain channel
+// pointers, a sample count, the 24 parameter values and the host's
+// transport, and processes in place in chunks of at most kChunkCapacity
+// internal samples. The caller sets flush-to-zero for denormals around
+// process (the processor does, with juce::ScopedNoDenormals).
+class BlockDriver
+{
+public:
+    // The internal rate is the lowest whole multiple of the host rate that
+    // reaches this.
+    static constexpr float kMinimumInternalRate = 44100.0f;
+    static constexpr int kNumMeters = 4;
+    static constexpr float kLevelFollowerHz = 20.0f;
+    // Samples of delay through the anti-alias filters below 88200 Hz.
+    static constexpr int kOversampledLatency = 4;
+    using Snapshot = std::array<float, ParameterIds::count>;
+
+    // The controls that reach the signal path through the driver's own
+    // smoothers, in the order of `smoothers`.
+    enum class Smoothed
+    {
+        ptnSpeed,
+        ptnEnvTo,
+        envSens, // doubled: 0..2
+        modPtn,
+        modEnv,
+        frequency,
+        inputGain,
+        outputGain,
+        driftScale, // 1 - 0.2 * drift
+        count
+    };
+
+    // Fixes the host rate and the internal rate (a whole multiple of it, at
+    // least 44100 Hz), prepares every stage at the internal rate and has the
+    // next block set every stage from its values.
+    void prepare (float hostRate) noexcept;
+    // Ends ringing tails: clears the filters, the envelope and the DC
+    // blocker; glides and the pattern clock run on.
+    void reset() noexcept;
+    // numChannels (1 or 2) channels of numSamples host samples, in place.
+    void process (float* const* channels, int numChannels, int numSamples, const Snapshot& values,
+                  const HostTransport& transport) noexcept;
+
+    int latencySamples() const noexcept;
+    float hostRate() const noexcept { return hostSampleRate; }
+    // The internal rate: internalRateFactor times the host rate.
+    float internalRate() const noexcept;
+    const ParameterSmoother& smoother (Smoothed control) const noexcept
+    {
+        return smoothers[static_cast<size_t> (control)];
+    }
+    // The latest reading of a meter (0 .. kNumMeters - 1), from any thread:
+    // the two pattern outputs, the envelope and the input level.
+    float meterReading (int meter) const noexcept
+    {
+        return meterReadings[static_cast<size_t> (meter)].load (std::memory_order_relaxed);
+    }
+
+private:
+    friend class ProcessorProbe;
+
+    // What the "MAIN Spectral" switch chooses: on, the pattern moves the
+    // cutoff; off, it gates the level ahead of the filter.
+    enum class CutoffMode
+    {
+        patternMovesCutoff,
+        patternGatesLevel
+    };
+
+    // Sets the smoothers' targets, the envelope's speed, the pattern and the
+    // filter from one reading of the parameters.
+    void applyControls (const Snapshot& values);
+    // Gives the pattern the host's tempo and the place it starts this block.
+    void updateTransport (const HostTransport& transport, int numSamples);
+    void processChunk (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip,
+                       CutoffMode cutoffMode);
+    // Copies a chunk of host samples into the lanes at the internal rate.
+    void raiseToInternalRate (const float* const* channels, int start, int hostSamples, int numChannels) noexcept;
+    // Copies the lanes back into the host's channels at the host rate.
+    void lowerToHostRate (float* const* channels, int start, int hostSamples, int numChannels) noexcept;
+    // Returns any stage whose state a fault made non-finite to its prepared
+    // state, so that one bad block never silences the instance for good.
+    void recoverNonFiniteState() noexcept;
+    ParameterSmoother& writableSmoother (Smoothed control) noexcept { return smoothers[static_cast<size_t> (control)]; }
+    static Snapshot unappliedControls() noexcept
+    {
+        Snapshot values;
+        values.fill (std::numeric_limits<float>::quiet_NaN());
+        return values;
+    }
+
+    EnvelopeFollower envelopeFollower;
+    PatternModulator patternModulator;
+    StereoFilter stereoFilter;
+    DcBlocker dcBlocker;
+    std::array<std::atomic<float>, kNumMeters> meterReadings{};
+    std::array<OnePoleFollower, kNumMeters> levelFollowers;
+    StepPatternTable patternTable = makeStepPatternTable();
+    std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers;
+    // The values the stages were last set from; no numbers until the first
+    // block after preparing, so that one always sets them.
+    Snapshot appliedControls = unappliedControls();
+    TransportFollower transportFollower;
+    BlockScratch scratch;
+    // Internal samples per host sample: the internal rate is at least 44100 Hz.
+    int internalRateFactor = 1;
+    float lastTempo = 0.0f;
+    float hostSampleRate = 44100.0f;
+};
