@@ -594,70 +594,75 @@ TEST_F (Lv2PortsTest, TheUiStartsWhateverWidthTheHostGivesItsIntegers)
     }
 }
 
+// A running instance with its UI open, settled, nothing recorded yet.
+class Lv2UiTest : public Lv2PortsTest
+{
+protected:
+    void SetUp() override
+    {
+        Lv2PortsTest::SetUp();
+        ASSERT_NE (host.get(), nullptr);
+        ui = std::make_unique<Lv2UiHost> (*world, host);
+        if (! ui->hasDisplay())
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE (ui->started());
+        ui->idle();
+        ui->record = {};
+    }
+
+    void TearDown() override { ui.reset(); }
+
+    Lv2Host host{ *world };
+    std::unique_ptr<Lv2UiHost> ui;
+};
+
 // The UI passes what changed other than through the ports (a restored state)
 // on to the host's ports, so that the host's controls follow.
-TEST_F (Lv2PortsTest, TheUiPassesARestoredStateToTheHostsPorts)
+TEST_F (Lv2UiTest, TheUiPassesARestoredStateToTheHostsPorts)
 {
-    Lv2Host host (*world);
-    ASSERT_NE (host.get(), nullptr);
-    Lv2UiHost ui (*world, host);
-    if (! ui.hasDisplay())
-        GTEST_SKIP() << "no display";
-    ASSERT_TRUE (ui.started());
-
-    ui.idle();
-    ui.record = {};
     const auto before = host.parameters();
     auto* state = loadPreset (host.urids, "Quarter Gate");
     ASSERT_NE (state, nullptr);
     host.restoreStateOnly (state);
     lilv_state_free (state);
-    ui.idle();
+    ui->idle();
 
     for (const auto& [id, value] : host.parameters())
     {
         SCOPED_TRACE (id);
         const auto port = lilv_port_get_index (world->plugin, world->port (id.c_str()));
-        const auto written = ui.record.lastWrites.find (port);
+        const auto written = ui->record.lastWrites.find (port);
         if (std::abs (value - before.at (id)) > 0.0f)
         {
-            ASSERT_NE (written, ui.record.lastWrites.end()) << "the host's port was not told";
+            ASSERT_NE (written, ui->record.lastWrites.end()) << "the host's port was not told";
         }
-        if (written != ui.record.lastWrites.end())
+        if (written != ui->record.lastWrites.end())
         {
             EXPECT_FLOAT_EQ (written->second, value);
         }
     }
-    EXPECT_TRUE (ui.record.touches.empty()) << "a restore is no gesture";
+    EXPECT_TRUE (ui->record.touches.empty()) << "a restore is no gesture";
 }
 
 // A knob dragged in the editor touches its port for the length of the drag
 // and writes the values it passes, as a host records automation from them.
-TEST_F (Lv2PortsTest, AKnobDraggedInTheEditorTouchesAndWritesItsPort)
+TEST_F (Lv2UiTest, AKnobDraggedInTheEditorTouchesAndWritesItsPort)
 {
-    Lv2Host host (*world);
-    ASSERT_NE (host.get(), nullptr);
-    Lv2UiHost ui (*world, host);
-    if (! ui.hasDisplay())
-        GTEST_SKIP() << "no display";
-    ASSERT_TRUE (ui.started());
-    ui.idle();
-    ui.record = {};
 
     // The main frequency knob's centre, in the editor's design units.
     constexpr int designWidth = 1024, designHeight = 432, knobX = 668 + 72, knobY = 70 + 72;
-    const auto [width, height] = ui.size();
+    const auto [width, height] = ui->size();
     ASSERT_GT (width, 0);
     const int x = knobX * width / designWidth, y = knobY * height / designHeight;
-    ui.drag (x, y, x, y - height / 6);
+    ui->drag (x, y, x, y - height / 6);
 
     const auto port = lilv_port_get_index (world->plugin, world->port (ParameterIds::mainFrequency));
     const std::vector<std::pair<std::uint32_t, bool>> touched{ { port, true }, { port, false } };
-    EXPECT_EQ (ui.record.touches, touched);
-    const auto written = ui.record.lastWrites.find (port);
-    ASSERT_NE (written, ui.record.lastWrites.end()) << "the drag wrote no value";
+    EXPECT_EQ (ui->record.touches, touched);
+    const auto written = ui->record.lastWrites.find (port);
+    ASSERT_NE (written, ui->record.lastWrites.end()) << "the drag wrote no value";
     EXPECT_GT (written->second, 0.5f) << "dragged up from the default";
     EXPECT_FLOAT_EQ (host.parameters().at (ParameterIds::mainFrequency), written->second);
-    for (const auto other : ui.record.writeOrder)
+    for (const auto other : ui->record.writeOrder)
         EXPECT_EQ (other, port) << "only the dragged knob's port is written";
 }
