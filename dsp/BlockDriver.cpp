@@ -323,8 +323,9 @@ void BlockDriver::raiseToInternalRate (const float* const* channels, int start, 
 
 void BlockDriver::lowerToHostRate (float* const* channels, int start, int hostSamples, int numChannels) noexcept
 {
-    // Every internalRateFactor-th sample: the filter has already removed
-    // what would alias.
+    // Every internalRateFactor-th sample, without a filter of its own. The
+    // anti-alias filters work at the internal rate, so below 44.1 kHz what
+    // the filter leaves above the host's Nyquist frequency folds back.
     const int factor = internalRateFactor;
     for (int c = 0; c < numChannels; ++c)
     {
