@@ -3,7 +3,6 @@
 // The processor as the benchmarks run it.
 
 #include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "tests/TestHost.h"
 
@@ -22,6 +21,6 @@ inline void prepareForBenchmark (TalvorineAudioProcessor& processor, double rate
                                  bool useAvx)
 {
     processor.setPlayConfigDetails (channels, channels, rate, blockSize);
-    probe (processor).stereoFilter().setAvxAllowed (useAvx);
+    processor.setAvxAllowed (useAvx);
     processor.prepareToPlay (rate, blockSize);
 }

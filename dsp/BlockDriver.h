@@ -75,6 +75,10 @@ public:
     void process (float* const* channels, int numChannels, int numSamples, const Snapshot& values,
                   const HostTransport& transport) noexcept;
 
+    // The filter's SIMD form (StereoFilter::setAvxAllowed), from the next
+    // prepare on.
+    void setAvxAllowed (bool allowed) noexcept { stereoFilter.setAvxAllowed (allowed); }
+
     int latencySamples() const noexcept;
     float hostRate() const noexcept { return hostSampleRate; }
     // The internal rate: internalRateFactor times the host rate.

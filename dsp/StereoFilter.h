@@ -23,8 +23,9 @@ public:
 
     // Prepares both engines at the rate and picks the kernel.
     void prepare (float rate);
-    // Takes effect at the next prepare: tests and benchmarks clear it to run
-    // the SSE2 form on any machine.
+    // The filter's SIMD form: AVX where the processor has it (the default),
+    // or, cleared, SSE2 on any machine; the output is the same to the bit.
+    // Takes effect at the next prepare.
     void setAvxAllowed (bool allowed) noexcept { avxAllowed = allowed; }
 
     // Glide targets of both engines.

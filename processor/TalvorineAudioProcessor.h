@@ -62,6 +62,10 @@ public:
 
     // The internal rate: internalRateFactor times the host rate.
     float getInternalRate() const noexcept { return driver.internalRate(); }
+    // The filter's SIMD form, for the renderer and the benchmark: AVX where
+    // the machine has it, or SSE2; the same output to the bit. Takes effect
+    // at the next prepareToPlay.
+    void setAvxAllowed (bool allowed) noexcept { driver.setAvxAllowed (allowed); }
     const ParameterSmoother& smoother (Smoothed control) const noexcept { return driver.smoother (control); }
 
     // The parameters, for the editor and the preset tools.

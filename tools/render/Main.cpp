@@ -4,7 +4,6 @@
 #include "DemoLoop.h"
 #include "FactoryPresets.h"
 #include "RenderOptions.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -231,7 +230,7 @@ int render (const RenderOptions& options)
     playHead.playing = options.playing;
     playHead.beats = options.startBeats;
     processor.setPlayHead (&playHead);
-    probe (processor).stereoFilter().setAvxAllowed (! options.sse2);
+    processor.setAvxAllowed (! options.sse2);
     processor.prepareToPlay (source.sampleRate, options.blockSize);
 
     const bool showProgress = static_cast<double> (source.length) / source.sampleRate > kProgressThresholdSeconds;
