@@ -1,6 +1,7 @@
 // A small LV2 host on lilv, the library most Linux hosts read plug-ins with:
-// what a host finds in the built bundle and the preset bundle, and what the
-// plug-in and its UI do with the control ports a host gives them.
+// what a host finds in the built bundle and the preset bundle, how the
+// plug-in and its UI start with the options a host gives them, and what they
+// do with the control ports.
 
 #include "processor/ParameterIds.h"
 
@@ -60,6 +61,34 @@ public:
 private:
     std::map<std::string, LV2_URID> ids;
     std::vector<std::string> uris;
+};
+
+// The widths a host may give an integer option: LV2 says atom:Int is 32
+// bits, but Audacity 3.2 passes its 64-bit block lengths as atom:Int.
+struct IntegerWidth
+{
+    const char* name;
+    const char* type;
+    std::uint32_t size;
+};
+constexpr IntegerWidth kIntegerWidths[]{ { "32-bit atom:Int", LV2_ATOM__Int, 4 },
+                                         { "64-bit atom:Int", LV2_ATOM__Int, 8 },
+                                         { "atom:Long", LV2_ATOM__Long, 8 } };
+
+// The maximum block length as an option, in the width a host chose.
+class BlockLengthOption
+{
+public:
+    LV2_Options_Option option (UridMap& urids, const IntegerWidth& width) const
+    {
+        const void* value = width.size == sizeof (narrow) ? static_cast<const void*> (&narrow) : &wide;
+        return { LV2_OPTIONS_INSTANCE,   0,    urids.map (LV2_BUF_SIZE__maxBlockLength), width.size,
+                 urids.map (width.type), value };
+    }
+
+private:
+    std::int32_t narrow = kBlockLength;
+    std::int64_t wide = kBlockLength;
 };
 
 struct NodeDeleter
@@ -135,19 +164,16 @@ std::map<std::string, float> parametersInState (const std::string& savedState)
 }
 
 // One running instance, every port connected as a host connects them: audio,
-// empty event sequences, and a float per control port at its default.
+// empty event sequences, and a float per control port, an input at its
+// default and an output at NaN until the plug-in writes it.
 class Lv2Host
 {
 public:
-    explicit Lv2Host (const Lv2World& worldIn) : world (worldIn)
+    explicit Lv2Host (const Lv2World& worldIn, double rate = kRate, const IntegerWidth& width = kIntegerWidths[0]) :
+        world (worldIn)
     {
-        options[0] = { LV2_OPTIONS_INSTANCE,
-                       0,
-                       urids.map (LV2_BUF_SIZE__maxBlockLength),
-                       sizeof (kBlockLength),
-                       urids.map (LV2_ATOM__Int),
-                       &kBlockLength };
-        instance = lilv_plugin_instantiate (world.plugin, kRate, features);
+        options[0] = blockLength.option (urids, width);
+        instance = lilv_plugin_instantiate (world.plugin, rate, features);
         if (instance == nullptr)
             return;
 
@@ -164,7 +190,7 @@ public:
             const auto* port = lilv_plugin_get_port_by_index (world.plugin, i);
             if (lilv_port_is_a (world.plugin, port, control.get()))
             {
-                controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+                controls[i] = defaults[i];
                 lilv_instance_connect_port (instance, i, &controls[i]);
             }
             else if (lilv_port_is_a (world.plugin, port, atom.get()))
@@ -234,6 +260,7 @@ public:
 
 private:
     const Lv2World& world;
+    BlockLengthOption blockLength;
     LV2_Options_Option options[2]{};
     const LV2_Feature mapFeature{ LV2_URID__map, &urids.mapFeature };
     const LV2_Feature unmapFeature{ LV2_URID__unmap, &urids.unmapFeature };
@@ -432,8 +459,7 @@ struct UiHostRecord
 class Lv2UiHost
 {
 public:
-    Lv2UiHost (const Lv2World& world, Lv2Host& host, const char* intType = LV2_ATOM__Int,
-               std::uint32_t intSize = sizeof (std::int32_t))
+    Lv2UiHost (const Lv2World& world, Lv2Host& host, const IntegerWidth& width = kIntegerWidths[0])
     {
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
@@ -454,9 +480,7 @@ public:
         if (library != nullptr)
             descriptor = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) (0);
 
-        blockLength = kBlockLength;
-        options[0] = { LV2_OPTIONS_INSTANCE,     0,           host.urids.map (LV2_BUF_SIZE__maxBlockLength), intSize,
-                       host.urids.map (intType), &blockLength };
+        options[0] = blockLength.option (host.urids, width);
         options[1] = { LV2_OPTIONS_INSTANCE,
                        0,
                        host.urids.map (LV2_UI__scaleFactor),
@@ -558,7 +582,7 @@ private:
     LV2UI_Handle handle = nullptr;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     LV2UI_Widget widget = nullptr;
-    std::int64_t blockLength = 0;
+    BlockLengthOption blockLength;
     float scaleFactor = 1.0f;
     LV2_Options_Option options[3]{};
     LV2UI_Touch touch{ &record, [] (LV2UI_Feature_Handle self, std::uint32_t port, bool grabbed)
@@ -571,26 +595,46 @@ private:
                                           &touchFeature,   &optionsFeature, nullptr };
 };
 
-// The UI starts whatever width the host gives its integer options.
-TEST_F (Lv2PortsTest, TheUiStartsWhateverWidthTheHostGivesItsIntegers)
+// Hosts that bring their own idea of the options' types, or read the
+// latency early.
+using Lv2OptionsTest = Lv2PortsTest;
+
+// Audacity 3.2 gives its block lengths, 64-bit values, the type atom:Int.
+TEST_F (Lv2OptionsTest, StartsWhateverWidthTheHostGivesTheBlockLength)
 {
-    const struct
+    for (const auto& width : kIntegerWidths)
     {
-        const char* name;
-        const char* type;
-        std::uint32_t size;
-    } cases[] = { { "32-bit atom:Int", LV2_ATOM__Int, 4 },
-                  { "64-bit atom:Int", LV2_ATOM__Int, 8 },
-                  { "atom:Long", LV2_ATOM__Long, 8 } };
-    for (const auto& c : cases)
+        SCOPED_TRACE (width.name);
+        const Lv2Host host (*world, kRate, width);
+        EXPECT_NE (host.get(), nullptr);
+    }
+}
+
+// The UI starts whatever width the host gives its integer options.
+TEST_F (Lv2OptionsTest, TheUiStartsWhateverWidthTheHostGivesItsIntegers)
+{
+    for (const auto& width : kIntegerWidths)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (width.name);
         Lv2Host host (*world);
         ASSERT_NE (host.get(), nullptr);
-        Lv2UiHost ui (*world, host, c.type, c.size);
+        Lv2UiHost ui (*world, host, width);
         if (! ui.hasDisplay())
             GTEST_SKIP() << "no display";
         EXPECT_TRUE (ui.started());
+    }
+}
+
+// A host that compensates the latency reads it after activation, before the
+// first run.
+TEST_F (Lv2OptionsTest, ReportsTheLatencyFromActivationOn)
+{
+    for (const auto& [rate, expected] : { std::pair (48000.0, 4.0f), std::pair (96000.0, 0.0f) })
+    {
+        SCOPED_TRACE (rate);
+        Lv2Host host (*world, rate);
+        ASSERT_NE (host.get(), nullptr);
+        EXPECT_EQ (host.control ("latency"), expected);
     }
 }
 
