@@ -20,6 +20,30 @@ set(TALVORINE_DEPS_DIR "${_talvorine_cache_home}/vashel-talvorine" CACHE PATH
 
 set(TALVORINE_JUCE_FLAVOUR "user")
 
+# Whether tools/fetch-juce.sh finished the tree in dir with today's patches:
+# its stamp holds the Debian version, then each patch with its checksum.
+function(talvorine_fetched_juce_is_current dir result)
+    set(${result} FALSE PARENT_SCOPE)
+    if(NOT EXISTS "${dir}/.complete" OR NOT EXISTS "${dir}.download/version")
+        return()
+    endif()
+    file(READ "${dir}.download/version" _version)
+    string(STRIP "${_version}" _version)
+    set(_expected "juce ${_version}\n")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/tools/juce-patches/series" _series)
+    foreach(_name IN LISTS _series)
+        if(_name STREQUAL "" OR _name MATCHES "^#")
+            continue()
+        endif()
+        file(SHA256 "${PROJECT_SOURCE_DIR}/tools/juce-patches/${_name}" _sum)
+        string(APPEND _expected "patch ${_name} ${_sum}\n")
+    endforeach()
+    file(READ "${dir}/.complete" _stamp)
+    if(_stamp STREQUAL _expected)
+        set(${result} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # The fetched tree is looked for at every configure, so that a tree made
 # stale by a change to our JUCE patches is noticed; only a user's own JUCE is
 # kept in the cache. (Build folders configured before kept the fetched tree
@@ -31,10 +55,8 @@ endif()
 if(NOT TALVORINE_JUCE_SOURCE_DIR)
     set(_talvorine_debian_juce "${TALVORINE_DEPS_DIR}/juce-debian")
     set(_talvorine_upstream_juce "${TALVORINE_DEPS_DIR}/juce-upstream-8.0.6")
-    execute_process(
-        COMMAND bash "${PROJECT_SOURCE_DIR}/tools/fetch-juce.sh" --check "${_talvorine_debian_juce}"
-        RESULT_VARIABLE _talvorine_debian_current)
-    if(_talvorine_debian_current EQUAL 0)
+    talvorine_fetched_juce_is_current ("${_talvorine_debian_juce}" _talvorine_debian_current)
+    if(_talvorine_debian_current)
         set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_debian_juce}")
     elseif(EXISTS "${_talvorine_upstream_juce}/CMakeLists.txt" AND NOT EXISTS "${_talvorine_debian_juce}")
         set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_upstream_juce}")

@@ -4,8 +4,6 @@
 # tools/juce-patches (in the order of its `series` file).
 #
 #   tools/fetch-juce.sh DEST_DIR
-#   tools/fetch-juce.sh --check DEST_DIR   exits 0 when DEST_DIR holds the
-#                                          unpacked tree with today's patches
 #
 # The downloaded source package stays in DEST_DIR.download, so that a change
 # to our patches unpacks and patches a fresh tree without the network.
@@ -20,12 +18,7 @@ readonly wanted_version="8.0.6+ds-2"
 readonly suite="trixie"
 readonly keyring="/usr/share/keyrings/debian-archive-keyring.gpg"
 
-check_only=false
-if [[ ${1:-} == --check ]]; then
-    check_only=true
-    shift
-fi
-dest=${1:?usage: fetch-juce.sh [--check] DEST_DIR}
+dest=${1:?usage: fetch-juce.sh DEST_DIR}
 downloads=$dest.download
 patches=$(cd "$(dirname "$0")" && pwd)/juce-patches
 
@@ -35,7 +28,8 @@ done
 [[ -r $keyring ]] || { echo "fetch-juce: no Debian archive keyring" >&2; exit 3; }
 
 # What the finished tree holds: the Debian version, then each of our patches
-# with its checksum, so that a changed patch makes a fresh tree.
+# with its checksum, so that a changed patch makes a fresh tree (the build's
+# configure step reads the same stamp, cmake/TalvorineJuce.cmake).
 our_patches() {
     local name
     while read -r name; do
@@ -54,19 +48,9 @@ unpack() {
     echo "fetch-juce: unpacked juce $version (Debian's patches and ours applied) into $dest"
 }
 
-current() {
-    [[ -f $downloads/version && -f $dest/.complete &&
-        $(cat "$dest/.complete") == "$(echo "juce $(cat "$downloads/version")"; our_patches)" ]]
-}
-
-if $check_only; then
-    current
-    exit
-fi
-
 if [[ -f $downloads/version ]]; then
     downloaded=$(cat "$downloads/version")
-    if current; then
+    if [[ -f $dest/.complete && $(cat "$dest/.complete") == "$(echo "juce $downloaded"; our_patches)" ]]; then
         echo "fetch-juce: using juce $downloaded in $dest"
         exit 0
     fi
