@@ -12,12 +12,12 @@ build_dir=$(realpath -m "${1:-build}")
 cd "$(dirname "$0")/.."
 
 cached() {
-    sed -n "s|^$1:PATH=||p" "$build_dir/CMakeCache.txt" 2>/dev/null
+    sed -n "s|^$1:PATH=||p" "$build_dir/CMakeCache.txt" 2>/dev/null || true
 }
-vst3_dir=${DESTDIR:-}$(cached TALVORINE_VST3_INSTALL_DIR)
-lv2_dir=${DESTDIR:-}$(cached TALVORINE_LV2_INSTALL_DIR)
-[[ $vst3_dir != "${DESTDIR:-}" ]] || vst3_dir=${DESTDIR:-}$HOME/.vst3
-[[ $lv2_dir != "${DESTDIR:-}" ]] || lv2_dir=${DESTDIR:-}$HOME/.lv2
+vst3_dir=$(cached TALVORINE_VST3_INSTALL_DIR)
+lv2_dir=$(cached TALVORINE_LV2_INSTALL_DIR)
+vst3_dir=${DESTDIR:-}${vst3_dir:-$HOME/.vst3}
+lv2_dir=${DESTDIR:-}${lv2_dir:-$HOME/.lv2}
 preset_dir="$vst3_dir/presets/Vashel/Talvorine - Flux Crest"
 
 removed=0
