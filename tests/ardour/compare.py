@@ -120,10 +120,9 @@ def check_controls(checks, presets, label, log, normalised, preset="Screaming Ra
     LV2 controls the plain values of the plug-in's ports."""
     expected = presets[preset]
     values = read_controls(log, word)
-    wrong = {name: (values.get(name), expected[id] / (largest if normalised else 1.0))
-             for id, name, largest in hosted_parameters()
-             if values.get(name) is None
-             or abs(values[name] - expected[id] / (largest if normalised else 1.0)) > 1.0e-6}
+    wanted = {name: expected[id] / (largest if normalised else 1.0) for id, name, largest in hosted_parameters()}
+    wrong = {name: (values.get(name), want) for name, want in wanted.items()
+             if values.get(name) is None or abs(values[name] - want) > 1.0e-6}
     checks.expect(not wrong, f"{label}: {what} \"{preset}\" {wrong or ''}")
 
 

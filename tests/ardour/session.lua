@@ -8,9 +8,8 @@
 -- "control NAME VALUE" for every parameter of a plug-in that loaded
 -- "Screaming Ramp" and "played NAME VALUE" for every control of the first
 -- render as its automation plays back, and writes OUT_DIR/NAME.wav for every
--- render below: the
--- plug-in's output from transport position 0, as the renderer's output lines
--- up with its input (the plug-in's latency left in).
+-- render below: the plug-in's output from transport position 0, as the
+-- renderer's output lines up with its input (the plug-in's latency left in).
 
 local format, session_dir, out_dir = arg[1], arg[2], arg[3]
 local rate = 48000
