@@ -4,7 +4,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
-#include "tests/TestHost.h"
+#include "support/HostHarness.h"
 
 // The busy settings: the pattern sweeps a resonant 24 dB/oct low-pass.
 inline void setBusySettings (TalvorineAudioProcessor& processor)

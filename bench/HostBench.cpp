@@ -3,20 +3,25 @@
 // chain with the same channel count, the two taking turns block by block on
 // the same noise at 44.1 kHz with 512-sample blocks. The plug-in runs the
 // busy settings of talvorine-bench: resonance 1, a 24 dB/oct low-pass, the
-// pattern moving the cutoff.
+// pattern moving the cutoff. With --instances N it measures memory instead:
+// how much the resident set grows per instance while N more instances are
+// created and prepared, after a first one has loaded the libraries.
 //
-//   talvorine-host-bench [--seconds S] [--lv2]
+//   talvorine-host-bench [--seconds S] [--lv2] [--instances N]
 
 #include "bench/Clocks.h"
 #include "bench/ReferenceChain.h"
-#include "tests/host/HostedParameters.h"
+#include "support/HostedParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -63,12 +68,36 @@ std::unique_ptr<juce::AudioPluginInstance> loadBusy (juce::AudioPluginFormat& fo
     instance->prepareToPlay (kRate, kBlockSize);
     return instance;
 }
+
+// The process's resident set in kB, as the kernel counts it.
+long residentKilobytes()
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::atol (line.c_str() + 6);
+    return 0;
+}
+
+int measureInstances (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool lv2, int count)
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    instances.push_back (loadBusy (format, description, 2));
+    const long before = residentKilobytes();
+    for (int i = 0; i < count; ++i)
+        instances.push_back (loadBusy (format, description, 2));
+    const long after = residentKilobytes();
+    std::printf ("%s through JUCE's host: %d instances created and prepared, %.0f kB of resident memory each\n",
+                 lv2 ? "LV2" : "VST3", count, static_cast<double> (after - before) / count);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     double seconds = 20.0;
     bool lv2 = false;
+    int instanceCount = 0;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -76,9 +105,11 @@ int main (int argc, char** argv)
             seconds = std::max (1.0, std::atof (argv[++i]));
         else if (argument == "--lv2")
             lv2 = true;
+        else if (argument == "--instances" && i + 1 < argc)
+            instanceCount = std::max (1, std::atoi (argv[++i]));
         else
         {
-            std::fprintf (stderr, "usage: talvorine-host-bench [--seconds S] [--lv2]\n");
+            std::fprintf (stderr, "usage: talvorine-host-bench [--seconds S] [--lv2] [--instances N]\n");
             return 2;
         }
     }
@@ -99,6 +130,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "no plug-in found\n");
         return 1;
     }
+    if (instanceCount > 0)
+        return measureInstances (*format, *descriptions[0], lv2, instanceCount);
 
     std::printf ("%s through JUCE's host, %.0f s of noise at %.0f Hz in %d-sample blocks after %.0f s of settling, "
                  "block by block in turn with JUCE's chain\n",

@@ -2,7 +2,7 @@
 # and the build identifier.
 
 set(TALVORINE_FONT_FILE "${TALVORINE_DEPS_DIR}/fonts/Nunito_700Bold.ttf" CACHE FILEPATH
-    "Nunito Bold, as tools/fetch-deps.sh fetches it")
+    "Nunito Bold, as tools/setup/fetch-deps.sh fetches it")
 
 set(_talvorine_asset_files
     "${PROJECT_SOURCE_DIR}/assets/HiddenPanel.svg"
@@ -16,7 +16,7 @@ set(_talvorine_asset_files
 if(EXISTS "${TALVORINE_FONT_FILE}")
     list(APPEND _talvorine_asset_files "${TALVORINE_FONT_FILE}")
 else()
-    message(WARNING "${TALVORINE_FONT_FILE} is missing (tools/fetch-deps.sh fetches it); "
+    message(WARNING "${TALVORINE_FONT_FILE} is missing (tools/setup/fetch-deps.sh fetches it); "
                     "the info panel will use the default typeface")
 endif()
 

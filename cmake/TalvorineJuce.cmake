@@ -1,5 +1,5 @@
 # Finds JUCE 8 and adds it to the build. Nothing is fetched here:
-# tools/fetch-deps.sh (which tools/setup.sh runs) fetches beforehand.
+# tools/setup/fetch-deps.sh (which tools/setup/setup.sh runs) fetches beforehand.
 #
 # Order of preference:
 #   1. TALVORINE_JUCE_DIR, a JUCE 8 checkout of the user's own;
@@ -8,7 +8,7 @@
 #   3. the upstream 8.0.6 tag with our patches, where the machine had no
 #      Debian mirror.
 
-set(TALVORINE_JUCE_DIR "" CACHE PATH "A JUCE 8 checkout to build with (empty: the one tools/fetch-deps.sh fetched)")
+set(TALVORINE_JUCE_DIR "" CACHE PATH "A JUCE 8 checkout to build with (empty: the one tools/setup/fetch-deps.sh fetched)")
 
 if(DEFINED ENV{XDG_CACHE_HOME})
     set(_talvorine_cache_home "$ENV{XDG_CACHE_HOME}")
@@ -16,11 +16,11 @@ else()
     set(_talvorine_cache_home "$ENV{HOME}/.cache")
 endif()
 set(TALVORINE_DEPS_DIR "${_talvorine_cache_home}/vashel-talvorine" CACHE PATH
-    "Where tools/fetch-deps.sh keeps the fetched dependencies")
+    "Where tools/setup/fetch-deps.sh keeps the fetched dependencies")
 
 set(TALVORINE_JUCE_FLAVOUR "user")
 
-# Whether tools/fetch-juce.sh finished the tree in dir with today's patches:
+# Whether tools/setup/fetch-juce.sh finished the tree in dir with today's patches:
 # its stamp holds the Debian version, then each patch with its checksum.
 function(talvorine_fetched_juce_is_current dir result)
     set(${result} FALSE PARENT_SCOPE)
@@ -30,12 +30,12 @@ function(talvorine_fetched_juce_is_current dir result)
     file(READ "${dir}.download/version" _version)
     string(STRIP "${_version}" _version)
     set(_expected "juce ${_version}\n")
-    file(STRINGS "${PROJECT_SOURCE_DIR}/tools/juce-patches/series" _series)
+    file(STRINGS "${PROJECT_SOURCE_DIR}/tools/setup/juce-patches/series" _series)
     foreach(_name IN LISTS _series)
         if(_name STREQUAL "" OR _name MATCHES "^#")
             continue()
         endif()
-        file(SHA256 "${PROJECT_SOURCE_DIR}/tools/juce-patches/${_name}" _sum)
+        file(SHA256 "${PROJECT_SOURCE_DIR}/tools/setup/juce-patches/${_name}" _sum)
         string(APPEND _expected "patch ${_name} ${_sum}\n")
     endforeach()
     file(READ "${dir}/.complete" _stamp)
@@ -61,9 +61,9 @@ if(NOT TALVORINE_JUCE_SOURCE_DIR)
     elseif(EXISTS "${_talvorine_upstream_juce}/CMakeLists.txt" AND NOT EXISTS "${_talvorine_debian_juce}")
         set(TALVORINE_JUCE_SOURCE_DIR "${_talvorine_upstream_juce}")
     else()
-        message(FATAL_ERROR "JUCE 8.0.6 with our patches is missing or older than tools/juce-patches in "
-                            "${TALVORINE_DEPS_DIR}: run tools/fetch-deps.sh ${TALVORINE_DEPS_DIR} "
-                            "(tools/setup.sh runs it), or configure with -DTALVORINE_JUCE_DIR=/path/to/JUCE")
+        message(FATAL_ERROR "JUCE 8.0.6 with our patches is missing or older than tools/setup/juce-patches in "
+                            "${TALVORINE_DEPS_DIR}: run tools/setup/fetch-deps.sh ${TALVORINE_DEPS_DIR} "
+                            "(tools/setup/setup.sh runs it), or configure with -DTALVORINE_JUCE_DIR=/path/to/JUCE")
     endif()
 endif()
 
@@ -79,11 +79,11 @@ if(NOT TALVORINE_JUCE_VERSION MATCHES "^8\\.")
 endif()
 message(STATUS "Building with JUCE ${TALVORINE_JUCE_VERSION} (${TALVORINE_JUCE_FLAVOUR}) from ${TALVORINE_JUCE_SOURCE_DIR}")
 
-# Our fixes to JUCE (tools/juce-patches) are in the tree fetch-juce.sh makes;
+# Our fixes to JUCE (tools/setup/juce-patches) are in the tree fetch-juce.sh makes;
 # a JUCE from elsewhere may lack them, and its users should know what that
 # costs them.
 execute_process(
-    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/apply-juce-patches.sh" --missing "${TALVORINE_JUCE_SOURCE_DIR}"
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tools/setup/apply-juce-patches.sh" --missing "${TALVORINE_JUCE_SOURCE_DIR}"
     OUTPUT_VARIABLE _talvorine_missing_patches
     ERROR_QUIET)
 string(REPLACE "\n" ";" _talvorine_missing_patches "${_talvorine_missing_patches}")
@@ -92,7 +92,7 @@ foreach(_patch IN LISTS _talvorine_missing_patches)
         continue()
     endif()
     # The patch's own description, the text above its first diff.
-    file(READ "${PROJECT_SOURCE_DIR}/tools/juce-patches/${_patch}" _patch_note)
+    file(READ "${PROJECT_SOURCE_DIR}/tools/setup/juce-patches/${_patch}" _patch_note)
     string(FIND "${_patch_note}" "\ndiff " _patch_body)
     string(SUBSTRING "${_patch_note}" 0 ${_patch_body} _patch_note)
     string(REPLACE "\n" " " _patch_note "${_patch_note}")

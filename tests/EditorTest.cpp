@@ -1,11 +1,11 @@
 #include "MessagePump.h"
-#include "TestHost.h"
 #include "dsp/LookupTable.h"
 #include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
+#include "support/HostHarness.h"
 
 #include <gtest/gtest.h>
 

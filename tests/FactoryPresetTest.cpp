@@ -1,7 +1,7 @@
 #include "DemoLoop.h"
 #include "FactoryPresets.h"
-#include "TestHost.h"
 #include "processor/ParameterIds.h"
+#include "support/HostHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "TestHost.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "processor/Utf8Check.h"
+#include "support/HostHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup.sh
+tools/setup/setup.sh
 
 # Configuring and building need no network, and run without one wherever the
 # machine can cut it (a network namespace: as root, or as a user where user

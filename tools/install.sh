@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 
 tools/build.sh Talvorine_All talvorine-render talvorine_factory_presets
 cmake --install build --component plugins
-build/tools/render/talvorine-render --info
-build/tools/render/talvorine-render --output talvorine-demo.wav
+build/render/talvorine-render --info
+build/render/talvorine-render --output talvorine-demo.wav

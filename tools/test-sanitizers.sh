@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds=${1:-60}
 
-tools/setup.sh
+tools/setup/setup.sh
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 missing=()

@@ -68,7 +68,7 @@ class Checks:
 def hosted_parameters():
     """(identifier, display name, largest plain value) of every parameter,
     from the table the host tests share."""
-    table = (Path(__file__).parent.parent / "host" / "HostedParameters.h").read_text()
+    table = (Path(__file__).parents[2] / "support" / "HostedParameters.h").read_text()
     return [(m.group(1), m.group(2), float(m.group(3)))
             for m in re.finditer(r'\{ "(\w+)", "([^"]+)", "[^"]*", (\d+) \}', table)]
 

@@ -12,7 +12,7 @@ ln -s "$(realpath "$1")" "$(realpath "$2")" "$work/lv2/"
 
 module=/usr/lib/audacity/modules/mod-script-pipe.so
 if [[ ! -f $module ]]; then
-    echo "FAIL  no $module: install Debian's audacity (tools/setup.sh)"
+    echo "FAIL  no $module: install Debian's audacity (tools/setup/setup.sh)"
     exit 1
 fi
 

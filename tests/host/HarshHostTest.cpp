@@ -5,7 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostedFormats.h"
-#include "HostedParameters.h"
+#include "support/HostedParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "../MessagePump.h"
 #include "HostedFormats.h"
-#include "HostedParameters.h"
+#include "support/HostedParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "HostedParameters.h"
+#include "support/HostedParameters.h"
 
 #include <gtest/gtest.h>
 

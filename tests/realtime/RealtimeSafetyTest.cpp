@@ -6,7 +6,7 @@
 #include "AllocationWatch.h"
 #include "processor/ParameterIds.h"
 #include "processor/TalvorineAudioProcessor.h"
-#include "tests/TestHost.h"
+#include "support/HostHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
-#include "tests/TestHost.h"
+#include "support/HostHarness.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 # Fetches the Nunito Bold typeface (SIL Open Font License) from the npm
 # registry package that carries it, checks the package against a pinned
 # hash, and copies the font file to DEST_FILE.
-#   tools/fetch-font.sh DEST_FILE
+#   tools/setup/fetch-font.sh DEST_FILE
 set -euo pipefail
 
 readonly package="@expo-google-fonts/nunito@0.4.2"

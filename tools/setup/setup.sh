@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every system package the build, the tests and the hosts need, on
-# Debian or Ubuntu, then fetches JUCE and the font (tools/fetch-deps.sh), so
+# Debian or Ubuntu, then fetches JUCE and the font (tools/setup/fetch-deps.sh), so
 # that configuring and building need no network.
 set -euo pipefail
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fetches JUCE from Debian's `juce` source package of the trixie suite,
 # unpacks it with Debian's patches applied, then applies ours from
-# tools/juce-patches (in the order of its `series` file).
+# tools/setup/juce-patches (in the order of its `series` file).
 #
-#   tools/fetch-juce.sh DEST_DIR
+#   tools/setup/fetch-juce.sh DEST_DIR
 #
 # The downloaded source package stays in DEST_DIR.download, so that a change
 # to our patches unpacks and patches a fresh tree without the network.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Applies our fixes to JUCE (tools/juce-patches, in the order of its `series`
+# Applies our fixes to JUCE (tools/setup/juce-patches, in the order of its `series`
 # file) to the JUCE tree in DIR; a patch already applied is left alone. With
 # --missing, applies nothing and prints the name of every patch DIR lacks.
-#   tools/apply-juce-patches.sh [--missing] DIR
+#   tools/setup/apply-juce-patches.sh [--missing] DIR
 set -euo pipefail
 list_missing=false
 if [[ ${1:-} == --missing ]]; then
