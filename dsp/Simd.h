@@ -3,14 +3,21 @@
 // Four floats, four integers and two doubles in one register, with the plain
 // arithmetic operators, so that vector code reads like the scalar code it
 // mirrors. Each operator is one IEEE operation per lane, rounded exactly like
-// its scalar counterpart. Without SSE2, or with TALVORINE_PORTABLE_SIMD, the
-// same types are plain arrays.
+// its scalar counterpart: SSE2 on x86, NEON on AArch64 (no fused
+// multiply-add, no estimates, so both compute the same bits). Elsewhere, or
+// with TALVORINE_PORTABLE_SIMD, the same types are plain arrays.
 
 #if (defined(__SSE2__) || defined(_M_X64)) && ! defined(TALVORINE_PORTABLE_SIMD)
 #include <emmintrin.h>
 #define TALVORINE_SSE2 1
 #else
 #define TALVORINE_SSE2 0
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON) && ! defined(TALVORINE_PORTABLE_SIMD)
+#include <arm_neon.h>
+#define TALVORINE_NEON 1
+#else
+#define TALVORINE_NEON 0
 #endif
 
 // Code compiled for AVX, for SSE2 and without either lives in its own inline
@@ -21,6 +28,8 @@
 #define TALVORINE_SIMD_FORM avx
 #elif TALVORINE_SSE2
 #define TALVORINE_SIMD_FORM sse2
+#elif TALVORINE_NEON
+#define TALVORINE_SIMD_FORM neon
 #else
 #define TALVORINE_SIMD_FORM portable
 #endif
@@ -189,6 +198,154 @@ inline Float4 narrowTwice (Double2 a) noexcept
 {
     const __m128 low = _mm_cvtpd_ps (a.v);
     return { _mm_movelh_ps (low, low) };
+}
+
+#elif TALVORINE_NEON
+
+struct Float4
+{
+    float32x4_t v;
+
+    static Float4 splat (float value) noexcept { return { vdupq_n_f32 (value) }; }
+    static Float4 set (float a, float b, float c, float d) noexcept
+    {
+        const float values[4] = { a, b, c, d };
+        return load (values);
+    }
+    static Float4 load (const float* values) noexcept { return { vld1q_f32 (values) }; }
+    void store (float* values) const noexcept { vst1q_f32 (values, v); }
+    float lane (int index) const noexcept
+    {
+        float values[4];
+        store (values);
+        return values[index];
+    }
+};
+
+struct Int4
+{
+    int32x4_t v;
+
+    static Int4 splat (std::int32_t value) noexcept { return { vdupq_n_s32 (value) }; }
+    static Int4 load (const std::int32_t* values) noexcept { return { vld1q_s32 (values) }; }
+};
+
+struct Double2
+{
+    float64x2_t v;
+
+    static Double2 splat (double value) noexcept { return { vdupq_n_f64 (value) }; }
+    static Double2 set (double a, double b) noexcept
+    {
+        const double values[2] = { a, b };
+        return { vld1q_f64 (values) };
+    }
+    double lane (int index) const noexcept
+    {
+        double values[2];
+        vst1q_f64 (values, v);
+        return values[index];
+    }
+};
+
+inline Float4 operator+ (Float4 a, Float4 b) noexcept
+{
+    return { vaddq_f32 (a.v, b.v) };
+}
+inline Float4 operator- (Float4 a, Float4 b) noexcept
+{
+    return { vsubq_f32 (a.v, b.v) };
+}
+inline Float4 operator* (Float4 a, Float4 b) noexcept
+{
+    return { vmulq_f32 (a.v, b.v) };
+}
+inline Float4 operator/ (Float4 a, Float4 b) noexcept
+{
+    return { vdivq_f32 (a.v, b.v) };
+}
+// b where either is NaN, as on x86 (NEON's own fmin would give the NaN).
+inline Float4 min (Float4 a, Float4 b) noexcept
+{
+    return { vbslq_f32 (vcltq_f32 (a.v, b.v), a.v, b.v) };
+}
+inline Float4 max (Float4 a, Float4 b) noexcept
+{
+    return { vbslq_f32 (vcgtq_f32 (a.v, b.v), a.v, b.v) };
+}
+
+inline Float4 abs (Float4 a) noexcept
+{
+    return { vabsq_f32 (a.v) };
+}
+inline bool allBelow (Float4 a, Float4 b) noexcept
+{
+    return vminvq_u32 (vcltq_f32 (a.v, b.v)) != 0;
+}
+
+inline bool allEqual (Int4 a, Int4 b) noexcept
+{
+    return vminvq_u32 (vceqq_s32 (a.v, b.v)) != 0;
+}
+
+inline Int4 truncate (Float4 a) noexcept
+{
+    return { vcvtq_s32_f32 (a.v) };
+}
+inline Float4 toFloat (Int4 a) noexcept
+{
+    return { vcvtq_f32_s32 (a.v) };
+}
+inline void readPairs (const float* values, Int4 index, std::int32_t last, Float4& at, Float4& next) noexcept
+{
+    // All ones where the index is last: such a lane reads the pair before.
+    const uint32x4_t atLast = vcgtq_s32 (index.v, vdupq_n_s32 (last - 1));
+    std::int32_t starts[4];
+    vst1q_s32 (starts, vaddq_s32 (index.v, vreinterpretq_s32_u32 (atLast)));
+    const float32x4_t low = vcombine_f32 (vld1_f32 (values + starts[0]), vld1_f32 (values + starts[1]));
+    const float32x4_t high = vcombine_f32 (vld1_f32 (values + starts[2]), vld1_f32 (values + starts[3]));
+    next.v = vuzp2q_f32 (low, high);
+    at.v = vbslq_f32 (atLast, next.v, vuzp1q_f32 (low, high));
+}
+
+inline Double2 operator+ (Double2 a, Double2 b) noexcept
+{
+    return { vaddq_f64 (a.v, b.v) };
+}
+inline Double2 operator- (Double2 a, Double2 b) noexcept
+{
+    return { vsubq_f64 (a.v, b.v) };
+}
+inline Double2 operator* (Double2 a, Double2 b) noexcept
+{
+    return { vmulq_f64 (a.v, b.v) };
+}
+
+inline Float4 lowHalves (Float4 a, Float4 b) noexcept
+{
+    return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) };
+}
+inline Float4 highHalves (Float4 a, Float4 b) noexcept
+{
+    return { vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)) };
+}
+inline Float4 lowHalfTwice (Float4 a) noexcept
+{
+    return lowHalves (a, a);
+}
+inline Float4 highHalfTwice (Float4 a) noexcept
+{
+    return highHalves (a, a);
+}
+
+inline Double2 widenLow (Float4 a) noexcept
+{
+    return { vcvt_f64_f32 (vget_low_f32 (a.v)) };
+}
+inline Float4 narrowTwice (Double2 a) noexcept
+{
+    const float32x2_t narrow = vcvt_f32_f64 (a.v);
+    return { vcombine_f32 (narrow, narrow) };
 }
 
 #else

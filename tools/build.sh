@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Sets up the machine and builds the given targets (all when none are given).
-#   tools/build.sh [TARGET...]
+# Sets up the machine and builds the given targets (all when none are given)
+# into build/. With --arm64, on an x86 machine, it cross-builds for 64-bit ARM
+# Linux into build-arm64/ (the plug-in in every format, talvorine-render, the
+# factory presets and the unit tests unless targets are given); programs the
+# build must run go through qemu.
+#   tools/build.sh [--arm64] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup/setup.sh
+build=build
+options=()
+setup=()
+if [[ ${1:-} == --arm64 ]]; then
+    shift
+    build=build-arm64
+    setup=(--arm64)
+    options=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake)
+    [[ $# -gt 0 ]] || set -- Talvorine_VST3 Talvorine_LV2 Talvorine_Standalone talvorine-render \
+                              talvorine_factory_presets talvorine_tests
+fi
+
+tools/setup/setup.sh "${setup[@]}"
 
 # Configuring and building need no network, and run without one wherever the
 # machine can cut it (a network namespace: as root, or as a user where user
@@ -17,5 +33,5 @@ elif unshare -n true 2>/dev/null; then
 else
     echo "build: cannot cut the network here; building with it"
 fi
-"${offline[@]}" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-"${offline[@]}" cmake --build build --parallel "$(nproc)" ${1:+--target "$@"}
+"${offline[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}"
+"${offline[@]}" cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$@"}
