@@ -3,22 +3,30 @@
 # into build/. With --arm64, on an x86 machine, it cross-builds for 64-bit ARM
 # Linux into build-arm64/ (the plug-in in every format, talvorine-render, the
 # factory presets and the unit tests unless targets are given); programs the
-# build must run go through qemu.
-#   tools/build.sh [--arm64] [TARGET...]
+# build must run go through qemu. With --clang it builds with clang into
+# build-clang/.
+#   tools/build.sh [--arm64 | --clang] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 options=()
 setup=()
-if [[ ${1:-} == --arm64 ]]; then
-    shift
-    build=build-arm64
-    setup=(--arm64)
-    options=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake)
-    [[ $# -gt 0 ]] || set -- Talvorine_VST3 Talvorine_LV2 Talvorine_Standalone talvorine-render \
-                              talvorine_factory_presets talvorine_tests
-fi
+case ${1:-} in
+    --arm64)
+        shift
+        build=build-arm64
+        setup=(--arm64)
+        options=(-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake)
+        [[ $# -gt 0 ]] || set -- Talvorine_VST3 Talvorine_LV2 Talvorine_Standalone talvorine-render \
+                                  talvorine_factory_presets talvorine_tests
+        ;;
+    --clang)
+        shift
+        build=build-clang
+        options=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+        ;;
+esac
 
 tools/setup/setup.sh "${setup[@]}"
 

@@ -19,7 +19,7 @@ libraries=(
 )
 packages=(
     # toolchain
-    build-essential cmake ninja-build ccache pkg-config git ca-certificates
+    build-essential clang cmake ninja-build ccache pkg-config git ca-certificates
     # fetching JUCE from Debian's source package
     dpkg-dev xz-utils debian-archive-keyring patch
     "${libraries[@]}"

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The arm64 renderer, run under qemu, against the x86 one over a table of
-# settings: each pair of files is either the same to the bit or apart by no
-# more than -110 dB of full scale; the test lists which are not identical.
-#   renders_match_test.sh X86_RENDER ARM64_RENDER
+# Another build's renderer (arm64 under qemu, or a clang build) against the
+# GCC build's over a table of settings: each pair of files is the same to the
+# bit or, unless --exact, apart by no more than -110 dB of full scale; the
+# test lists which are not identical.
+#   renders_match_test.sh REFERENCE_RENDER OTHER_RENDER [--exact]
 set -euo pipefail
-x86=$1
-arm64=$2
-runner=(qemu-aarch64-static)
-[[ $(uname -m) == aarch64 ]] && runner=()
+reference=$1
+other=$2
+exact=${3:-}
+runner=()
+# An arm64 program (ELF machine 0xb7) on another machine runs under qemu.
+if [[ $(od -An -tx1 -j18 -N1 "$other" | tr -d ' ') == b7 && $(uname -m) != aarch64 ]]; then
+    runner=(qemu-aarch64-static)
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,13 +33,13 @@ for entry in "${cases[@]}"; do
     name=${entry%%|*}
     read -ra args <<<"${entry#*|}"
     args=("${args[@]//_/ }")
-    "$x86" --seconds 3 -o "$work/x86.wav" "${args[@]}" >/dev/null
-    "${runner[@]}" "$arm64" --seconds 3 -o "$work/arm64.wav" "${args[@]}" >/dev/null
-    if cmp -s "$work/x86.wav" "$work/arm64.wav"; then
+    "$reference" --seconds 3 -o "$work/reference.wav" "${args[@]}" >/dev/null
+    "${runner[@]}" "$other" --seconds 3 -o "$work/other.wav" "${args[@]}" >/dev/null
+    if cmp -s "$work/reference.wav" "$work/other.wav"; then
         echo "identical  $name"
         continue
     fi
-    verdict=$(python3 - "$work/x86.wav" "$work/arm64.wav" <<'PY'
+    verdict=$(python3 - "$work/reference.wav" "$work/other.wav" <<'PY'
 import sys
 import numpy as np
 def samples(path):
@@ -53,7 +58,7 @@ PY
 )
     echo "differ     $name: $verdict"
     level=${verdict%% dB*}
-    if [[ $verdict == "lengths differ" ]] || python3 -c "import sys; sys.exit(0 if float('$level') > -110 else 1)"; then
+    if [[ $exact == --exact || $verdict == "lengths differ" ]] || python3 -c "import sys; sys.exit(0 if float('$level') > -110 else 1)"; then
         failed=1
     fi
 done
