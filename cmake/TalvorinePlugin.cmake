@@ -39,6 +39,7 @@ set(TALVORINE_DSP_SOURCES
     dsp/DcBlocker.cpp
     dsp/EnvelopeFollower.cpp
     dsp/FilterEngine.cpp
+    dsp/FilterState.cpp
     dsp/LookupTable.cpp
     dsp/ModulationRouting.cpp
     dsp/OnePole.cpp

@@ -1,8 +1,9 @@
 #pragma once
 
-// The filter's reference path for one chunk of one channel, in plain floats
-// and doubles with the library tanh; the stereo kernel (dsp/StereoKernel.h) is
-// measured against it.
+// The filter's reference path for one chunk of one channel,
+// processReferenceChunk, in plain floats and doubles with the library tanh:
+// what FilterEngine runs, and what the stereo kernel (dsp/StereoKernel.h) is
+// measured against.
 //
 // The ladder is four one-pole stages discretised with zero-delay feedback by
 // the topology-preserving transform: each stage is a trapezoidal integrator
@@ -27,77 +28,75 @@
 #include <cmath>
 #include <cstddef>
 
-class LadderKernel
+// Runs one anti-alias filter's sections over the chunk, one after the other,
+// in place. A filter that was never designed has no sections and passes
+// nothing.
+inline void runReferenceCascade (AntiAliasFilter& filter, double* values, std::size_t count) noexcept
 {
-public:
-    // Filters numSamples samples after the state's smoothers have produced
-    // their ramps; buffer holds numSamples * ladderFactor values. input and
-    // output may be the same array.
-    static void process (FilterState& state, const float* input, float* output, const float* cutoffs, int numSamples,
-                         double* buffer) noexcept
+    if (filter.sections.empty())
+        std::fill_n (values, count, 0.0);
+    for (auto& section : filter.sections)
+        for (std::size_t t = 0; t < count; ++t)
+            values[t] = section.step (values[t]);
+}
+
+// Runs the ladder and the response mix over the chunk's n * ladderFactor
+// sub-samples in place.
+inline void runReferenceLadder (FilterState& state, const float* cutoffs, std::size_t n, double* buffer) noexcept
+{
+    const std::size_t factor = state.ladderFactor;
+    auto& s = state.stages;
+    std::array<float, kNumLadderStages> y{};
+    std::array<float, kNumResponseWeights> w{};
+
+    for (std::size_t i = 0; i < n; ++i)
     {
-        if (numSamples < 1)
-            return;
-        const auto n = static_cast<std::size_t> (numSamples);
-        const std::size_t factor = state.ladderFactor;
-        const std::size_t subSamples = n * factor;
+        const float g = (cutoffs[i] * kLadderPi) * state.inverseLadderRate;
+        const float k = state.feedback.ramp()[i];
+        for (std::size_t m = 0; m < kNumResponseWeights; ++m)
+            w[m] = state.weights[m].ramp()[i];
 
-        const float gain = static_cast<float> (factor);
-        stuffZeros (buffer, n, factor, [&] (std::size_t i) { return static_cast<double> (gain * input[i]); });
-        runCascade (state.interpolator, buffer, subSamples);
-        runLadder (state, cutoffs, n, buffer);
-        runCascade (state.decimator, buffer, subSamples);
-        takeFirstSubSamples (buffer, n, factor,
-                             [&] (std::size_t i, double value) { output[i] = static_cast<float> (value); });
-    }
+        const float g2 = g * g, g3 = g2 * g, g4 = g3 * g;
+        const float a = 1.0f + g, a2 = a * a, a3 = a2 * a;
+        const float delta = a2 * a2 + k * g4;
+        const float g2a = g2 * a, ga2 = g * a2;
 
-private:
-    static void runCascade (AntiAliasFilter& filter, double* values, std::size_t count) noexcept
-    {
-        // An engine that was never prepared has no sections and passes
-        // nothing.
-        if (filter.sections.empty())
-            std::fill_n (values, count, 0.0);
-        for (auto& section : filter.sections)
-            for (std::size_t t = 0; t < count; ++t)
-                values[t] = section.step (values[t]);
-    }
-
-    static void runLadder (FilterState& state, const float* cutoffs, std::size_t n, double* buffer) noexcept
-    {
-        const std::size_t factor = state.ladderFactor;
-        auto& s = state.stages;
-        std::array<float, kNumLadderStages> y{};
-        std::array<float, kNumResponseWeights> w{};
-
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < factor; ++j)
         {
-            const float g = (cutoffs[i] * kLadderPi) * state.inverseLadderRate;
-            const float k = state.feedback.ramp()[i];
-            for (std::size_t m = 0; m < kNumResponseWeights; ++m)
-                w[m] = state.weights[m].ramp()[i];
+            double& subSample = buffer[i * factor + j];
+            const auto x = static_cast<float> (subSample);
 
-            const float g2 = g * g, g3 = g2 * g, g4 = g3 * g;
-            const float a = 1.0f + g, a2 = a * a, a3 = a2 * a;
-            const float delta = a2 * a2 + k * g4;
-            const float g2a = g2 * a, ga2 = g * a2;
+            y[3] = (g4 * x - g3 * s[0] + g2a * s[1] - ga2 * s[2] + a3 * s[3]) / delta;
+            const float u1 = x - k * y[3];
+            y[0] = (s[0] - g * u1) / a;
+            y[1] = (s[1] - g * y[0]) / a;
+            y[2] = (s[2] - g * y[1]) / a;
 
-            for (std::size_t j = 0; j < factor; ++j)
-            {
-                double& subSample = buffer[i * factor + j];
-                const auto x = static_cast<float> (subSample);
+            for (std::size_t stage = 0; stage < kNumLadderStages; ++stage)
+                s[stage] = std::tanh (2.0f * y[stage] - s[stage] + kLadderBias) - kLadderBiasOffset;
 
-                y[3] = (g4 * x - g3 * s[0] + g2a * s[1] - ga2 * s[2] + a3 * s[3]) / delta;
-                const float u1 = x - k * y[3];
-                y[0] = (s[0] - g * u1) / a;
-                y[1] = (s[1] - g * y[0]) / a;
-                y[2] = (s[2] - g * y[1]) / a;
-
-                for (std::size_t stage = 0; stage < kNumLadderStages; ++stage)
-                    s[stage] = std::tanh (2.0f * y[stage] - s[stage] + kLadderBias) - kLadderBiasOffset;
-
-                subSample = w[0] * x + w[1] * y[0] + w[2] * y[1] + w[3] * y[2] + w[4] * y[3];
-            }
+            subSample = w[0] * x + w[1] * y[0] + w[2] * y[1] + w[3] * y[2] + w[4] * y[3];
         }
     }
-};
+}
+
+// Filters numSamples samples of one channel after the state's smoothers have
+// produced their ramps (FilterState::advanceSmoothers); buffer holds
+// numSamples * ladderFactor values. input and output may be the same array.
+inline void processReferenceChunk (FilterState& state, const float* input, float* output, const float* cutoffs,
+                                   int numSamples, double* buffer) noexcept
+{
+    if (numSamples < 1)
+        return;
+    const auto n = static_cast<std::size_t> (numSamples);
+    const std::size_t factor = state.ladderFactor;
+    const std::size_t subSamples = n * factor;
+
+    const float gain = static_cast<float> (factor);
+    stuffZeros (buffer, n, factor, [&] (std::size_t i) { return static_cast<double> (gain * input[i]); });
+    runReferenceCascade (state.interpolator, buffer, subSamples);
+    runReferenceLadder (state, cutoffs, n, buffer);
+    runReferenceCascade (state.decimator, buffer, subSamples);
+    takeFirstSubSamples (buffer, n, factor,
+                         [&] (std::size_t i, double value) { output[i] = static_cast<float> (value); });
+}

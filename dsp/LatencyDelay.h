@@ -9,7 +9,7 @@ template <int capacity> class LatencyDelay
 {
 public:
     // Sets the delay (0 to capacity samples) and clears the line.
-    void prepare (int delaySamples) noexcept
+    void setDelay (int delaySamples) noexcept
     {
         delay = std::clamp (delaySamples, 0, capacity);
         reset();

@@ -6,6 +6,8 @@
 #include "dsp/StereoKernelAvx.h"
 #endif
 
+#include <algorithm>
+
 namespace
 {
 // The SSE2 form, or the portable one where Simd.h has no SSE2.
@@ -15,6 +17,15 @@ void processStereoKernel (FilterState& left, FilterState& right, float* leftSamp
                           const float* leftCutoffs, const float* rightCutoffs, int numSamples) noexcept
 {
     PairKernel::process (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
+}
+
+// A state that was never prepared has no anti-alias filters, which pass
+// nothing, as they do in the reference.
+void playSilence (FilterState&, FilterState&, float* leftSamples, float* rightSamples, const float*, const float*,
+                  int numSamples) noexcept
+{
+    std::fill_n (leftSamples, numSamples, 0.0f);
+    std::fill_n (rightSamples, numSamples, 0.0f);
 }
 } // namespace
 
@@ -27,60 +38,51 @@ bool StereoFilter::avxAvailable() noexcept
 #endif
 }
 
-StereoFilter::StereoFilter() : kernel (processStereoKernel) {}
+StereoFilter::StereoFilter() noexcept : kernel (playSilence) {}
 
 void StereoFilter::prepare (float rate)
 {
-    for (auto& engine : engines)
-        engine.prepare (rate);
+    for (auto& state : states)
+        state.prepare (rate);
+    if (! PairKernel::fits (states[0]))
+        kernel = playSilence;
 #if TALVORINE_AVX_KERNEL
-    kernel = avxAllowed && avxAvailable() ? processStereoKernelAvx : processStereoKernel;
-#else
-    kernel = processStereoKernel;
+    else if (avxAllowed && avxAvailable())
+        kernel = processStereoKernelAvx;
 #endif
+    else
+        kernel = processStereoKernel;
 }
 
 void StereoFilter::setFeedback (float value) noexcept
 {
-    for (auto& engine : engines)
-        engine.setFeedback (value);
+    for (auto& state : states)
+        state.setFeedback (value);
 }
 
 void StereoFilter::setResponseWeights (const ResponseWeights& values) noexcept
 {
-    for (auto& engine : engines)
-        engine.setResponseWeights (values);
+    for (auto& state : states)
+        state.setResponseWeights (values);
 }
 
 void StereoFilter::reset() noexcept
 {
-    for (auto& engine : engines)
-        engine.reset();
+    for (auto& state : states)
+        state.reset();
 }
 
 void StereoFilter::recoverNonFiniteState() noexcept
 {
-    for (auto& engine : engines)
-        engine.recoverNonFiniteState();
+    for (auto& state : states)
+        state.recoverNonFiniteState();
 }
 
 void StereoFilter::process (float* leftSamples, float* rightSamples, const float* leftCutoffs,
                             const float* rightCutoffs, int numSamples) noexcept
 {
-    auto& [left, right] = engines;
-    const bool alike = left.ladderRateFactor() == right.ladderRateFactor() &&
-                       left.interpolationFilter().sections.size() == right.interpolationFilter().sections.size() &&
-                       left.decimationFilter().sections.size() == right.decimationFilter().sections.size() &&
-                       PairKernel::fits (left.state);
-    if (! alike)
-    {
-        // Engines prepared apart: each runs on its own.
-        left.process (leftSamples, leftSamples, leftCutoffs, numSamples);
-        right.process (rightSamples, rightSamples, rightCutoffs, numSamples);
-        return;
-    }
-
+    auto& [left, right] = states;
     left.advanceSmoothers (numSamples);
     right.advanceSmoothers (numSamples);
-    kernel (left.state, right.state, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
+    kernel (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
 }

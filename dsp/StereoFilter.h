@@ -1,12 +1,13 @@
 #pragma once
 
-#include "dsp/FilterEngine.h"
+#include "dsp/FilterState.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
-// The left and the right filter engine, run side by side, one channel per
-// register lane. The result equals FilterEngine::process on each engine but
+// The left and the right channel's filter, run side by side, one channel per
+// register lane. The result equals FilterEngine::process on each channel but
 // for the vector tanh's rounding. On x86 machines with AVX the same
 // arithmetic runs in AVX encoding.
 class StereoFilter
@@ -15,38 +16,43 @@ public:
     // A build of the stereo kernel.
     using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int) noexcept;
 
-    // Ready for engines in their construction state.
-    StereoFilter();
+    // Until prepared, plays silence.
+    StereoFilter() noexcept;
 
     // Whether this machine can run the AVX form.
     static bool avxAvailable() noexcept;
 
-    // Prepares both engines at the rate and picks the kernel.
+    // Prepares both channels' states at the rate, together (FilterState::
+    // prepare), and picks the kernel.
     void prepare (float rate);
     // The filter's SIMD form: AVX where the processor has it (the default),
     // or, cleared, SSE2 on any machine; the output is the same to the bit.
     // Takes effect at the next prepare.
     void setAvxAllowed (bool allowed) noexcept { avxAllowed = allowed; }
 
-    // Glide targets of both engines.
+    // Glide targets of both channels.
     void setFeedback (float value) noexcept;
     void setResponseWeights (const ResponseWeights& values) noexcept;
 
     // Filters both channels in place; numSamples is at most kChunkCapacity.
     void process (float* leftSamples, float* rightSamples, const float* leftCutoffs, const float* rightCutoffs,
                   int numSamples) noexcept;
+    // Clears both channels' ladders and anti-alias filters (FilterState::reset).
     void reset() noexcept;
     void recoverNonFiniteState() noexcept;
 
-    // Ladder samples per input sample, as FilterEngine::ladderRateFactor.
-    std::uint64_t ladderRateFactor() const noexcept { return engines[0].ladderRateFactor(); }
-    // The left (0) or right (1) engine.
-    const FilterEngine& engine (std::size_t channel) const noexcept { return engines[channel]; }
-    // For tests that poke one engine's state or prepare it apart.
-    FilterEngine& engineForTesting (std::size_t channel) noexcept { return engines[channel]; }
+    // Ladder samples per input sample, the same for both channels.
+    std::uint64_t ladderRateFactor() const noexcept { return states[0].ladderFactor; }
+    // The left (0) or right (1) channel's state, to look at.
+    const FilterState& state (std::size_t channel) const noexcept { return states[channel]; }
+    // The one way to write a channel's state from outside: tests put a fault
+    // (a non-finite ladder or anti-alias state) or a starting state into it.
+    // The kernel runs both channels on one rate and one design, so what is
+    // written here keeps the rate and the sections' count as prepared.
+    FilterState& stateForTesting (std::size_t channel) noexcept { return states[channel]; }
 
 private:
-    std::array<FilterEngine, 2> engines;
+    std::array<FilterState, 2> states;
     bool avxAllowed = true;
     Kernel kernel;
 };

@@ -30,6 +30,16 @@
 #include <cstddef>
 #include <type_traits>
 
+// The steps of the loop over a chunk's sub-samples are small functions for
+// reading's sake; inlined without exception they make one loop again, whose
+// carried values stay in registers, which GCC's own choice did not always
+// give in the SSE2 form.
+#if defined(__GNUC__)
+#define TALVORINE_STEP __attribute__ ((always_inline)) inline
+#else
+#define TALVORINE_STEP inline
+#endif
+
 namespace vashel::simd
 {
 inline namespace TALVORINE_SIMD_FORM
@@ -89,33 +99,40 @@ struct LadderControls
         std::array<Float4, kNumResponseWeights> w;
     };
 
-    // Calls run (controls) with Gliding or Steady controls.
-    template <typename Run> static void select (const States& states, Run run) noexcept
+    // The ramps of both channels' glides.
+    static Gliding ramps (const States& states) noexcept
     {
-        bool gliding = false;
         Gliding ramps{};
         for (std::size_t c = 0; c < 2; ++c)
         {
-            const auto& state = *states[c];
-            gliding = gliding || ! state.feedback.isSteady();
-            ramps.feedbackRamps[c] = state.feedback.ramp().data();
+            ramps.feedbackRamps[c] = states[c]->feedback.ramp().data();
             for (std::size_t w = 0; w < kNumResponseWeights; ++w)
-            {
-                gliding = gliding || ! state.weights[w].isSteady();
-                ramps.weightRamps[w][c] = state.weights[w].ramp().data();
-            }
+                ramps.weightRamps[w][c] = states[c]->weights[w].ramp().data();
         }
+        return ramps;
+    }
 
-        if (gliding)
+    // Whether any glide of either channel wrote more than one value this
+    // chunk.
+    static bool glide (const States& states) noexcept
+    {
+        bool gliding = false;
+        for (const auto* state : states)
         {
-            run (ramps);
-            return;
+            gliding = gliding || ! state->feedback.isSteady();
+            for (const auto& weight : state->weights)
+                gliding = gliding || ! weight.isSteady();
         }
-        // Steady ramps hold one value throughout.
+        return gliding;
+    }
+
+    // Steady ramps hold one value throughout.
+    static Steady steady (const Gliding& ramps) noexcept
+    {
         Steady steady{ ramps.feedback (0), {} };
         for (std::size_t w = 0; w < kNumResponseWeights; ++w)
             steady.w[w] = ramps.weight (w, 0);
-        run (steady);
+        return steady;
     }
 };
 
@@ -145,58 +162,64 @@ public:
     {
         if (numSamples < 1)
             return;
-        const States states{ &left, &right };
-        const auto n = static_cast<std::size_t> (numSamples);
         const std::size_t factor = left.ladderFactor;
-
-        const Real gain = Real::splat (static_cast<float> (factor));
-        const auto input = [&] (std::size_t i)
-        { return widenLow (gain * Real::set (leftSamples[i], rightSamples[i], 0.0f, 0.0f)); };
-        const auto output = [&] (std::size_t i, Double2 value)
-        {
-            const Real out = narrowTwice (value);
-            leftSamples[i] = out.lane (0);
-            rightSamples[i] = out.lane (1);
-        };
-
-        const auto filter = [&] (auto sections)
-        {
-            AntiAliasFilters<decltype (sections)::value> filters (states);
-            LadderControls::select (
-                states,
-                [&] (const auto& controls)
-                {
-                    Ladder<std::decay_t<decltype (controls)>> ladder (states, { leftCutoffs, rightCutoffs }, controls,
-                                                                      n);
-                    // An input sample's sub-samples unrolled where
-                    // their count is the usual one for the rate.
-                    const auto runWith = [&] (auto knownFactor)
-                    { run<decltype (knownFactor)::value> (filters, ladder, input, output, n, factor); };
-                    constexpr std::size_t usual = decltype (sections)::value == 1 ? 1 : 2;
-                    if (factor == usual)
-                        runWith (std::integral_constant<std::size_t, usual>{});
-                    else
-                        runWith (std::integral_constant<std::size_t, 0>{});
-                    ladder.storeStates (states);
-                });
-            filters.storeStates (states);
-        };
+        const Chunk chunk{ { &left, &right },
+                           { leftSamples, rightSamples, Real::splat (static_cast<float> (factor)) },
+                           { leftCutoffs, rightCutoffs },
+                           static_cast<std::size_t> (numSamples),
+                           factor };
         // The cascade's loops run a count known when compiling.
         switch (left.interpolator.sections.size())
         {
         case 1:
-            filter (std::integral_constant<std::size_t, 1>{});
+            filterChunk<1> (chunk);
             break;
         case 6:
-            filter (std::integral_constant<std::size_t, 6>{});
+            filterChunk<6> (chunk);
             break;
         default:
-            filter (std::integral_constant<std::size_t, 7>{});
+            filterChunk<7> (chunk);
             break;
         }
     }
 
 private:
+    using Cutoffs = std::array<const float*, 2>;
+
+    // The chunk's samples, filtered in place: read where they enter the
+    // interpolation filter, written where they leave the decimation filter.
+    struct ChunkSamples
+    {
+        // Input sample i raised to the ladder's rate: the first of its
+        // sub-samples, times the factor to keep the pass-band level.
+        TALVORINE_STEP Double2 raised (std::size_t i) const noexcept
+        {
+            return widenLow (gain * Real::set (left[i], right[i], 0.0f, 0.0f));
+        }
+        // Output sample i from the decimation filter.
+        TALVORINE_STEP void write (std::size_t i, Double2 value) const noexcept
+        {
+            const Real out = narrowTwice (value);
+            left[i] = out.lane (0);
+            right[i] = out.lane (1);
+        }
+
+        float* left;
+        float* right;
+        Real gain;
+    };
+
+    // One call of process: both channels' states, samples and cutoffs.
+    struct Chunk
+    {
+        States states;
+        ChunkSamples samples;
+        Cutoffs cutoffs;
+        std::size_t numSamples;
+        // Sub-samples per input sample.
+        std::size_t factor;
+    };
+
     // Both channels of both anti-alias filters, section by section.
     template <std::size_t count> class AntiAliasFilters
     {
@@ -204,15 +227,8 @@ private:
         explicit AntiAliasFilters (const States& states) noexcept
         {
             for (std::size_t s = 0; s < count; ++s)
-                sections[s] = gatherSection<Pair> (
-                    [&] (double Biquad<double>::*member)
-                    {
-                        const auto channels = [&] (AntiAliasFilter FilterState::*filter) {
-                            return Double2::set ((states[0]->*filter).sections[s].*member,
-                                                 (states[1]->*filter).sections[s].*member);
-                        };
-                        return Pair::join (channels (&FilterState::interpolator), channels (&FilterState::decimator));
-                    });
+                sections[s] = gatherSection<Pair> ([&] (double Biquad<double>::*member)
+                                                   { return bothFilters (states, s, member); });
         }
 
         Pair step (Pair u) noexcept
@@ -249,6 +265,19 @@ private:
         }
 
     private:
+        // One member of section s of both filters, each filter's left and
+        // right in its half.
+        static Pair bothFilters (const States& states, std::size_t s, double Biquad<double>::*member) noexcept
+        {
+            return Pair::join (bothChannels (states, &FilterState::interpolator, s, member),
+                               bothChannels (states, &FilterState::decimator, s, member));
+        }
+        static Double2 bothChannels (const States& states, AntiAliasFilter FilterState::*filter, std::size_t s,
+                                     double Biquad<double>::*member) noexcept
+        {
+            return Double2::set ((states[0]->*filter).sections[s].*member, (states[1]->*filter).sections[s].*member);
+        }
+
         template <bool interpolation> Double2 stepOne (Double2 u) noexcept
         {
             const auto half = [] (Pair value) { return interpolation ? firstOf (value) : secondOf (value); };
@@ -412,74 +441,127 @@ private:
         Reciprocals pending;
     };
 
-    // Runs the chunk's n input samples through the three stages. input (i)
-    // gives input sample i raised to the ladder's rate, the first of its
-    // sub-samples; the others are zero. output (i, value) takes the first
-    // sub-sample the decimation filter gives for output sample i. kFactor,
-    // the sub-samples per input sample, is known when compiling for the
-    // usual rates; 0 leaves it to factor.
-    template <std::size_t kFactor, typename Filters, typename Ladder, typename Input, typename Output>
-    static void run (Filters& filters, Ladder& ladder, const Input& input, const Output& output, std::size_t n,
-                     std::size_t factor) noexcept
+    // Runs the chunk's input samples through the three stages, one
+    // sub-sample t at a time: the ladder on t - 1, the interpolation filter
+    // on t and the decimation filter on t - 2. Only the first of each input
+    // sample's sub-samples carries it; the others are zero. kFactor, the
+    // sub-samples per input sample, is known when compiling for the usual
+    // rates; 0 leaves it to the chunk's factor.
+    template <std::size_t kFactor, typename Filters, typename Ladder> class SubSampleLoop
     {
-        const std::size_t subSamples = kFactor != 0 ? kFactor : factor;
-        const std::size_t count = n * subSamples;
-        // Interpolated, for the ladder's next sub-sample; the ladder's last
-        // output, for the decimation filter.
-        Double2 interpolated = filters.interpolate (input (0));
-        Double2 ladderOut{};
-
-        // Sub-sample j of input sample i; only the chunk's first and last
-        // input samples (atEnd) reach past its ends.
-        const auto subSample = [&] (std::size_t i, std::size_t j, auto atEnd)
+    public:
+        SubSampleLoop (Filters& antiAliasFilters, Ladder& chunkLadder, const Chunk& chunk) noexcept :
+            filters (antiAliasFilters), ladder (chunkLadder), samples (chunk.samples), numSamples (chunk.numSamples),
+            factor (chunk.factor), count (chunk.numSamples * subSamples())
         {
-            const std::size_t t = i * subSamples + j + 1;
-            Double2 value = interpolated;
-            ladder.step (value);
-            const bool last = j + 1 == subSamples;
-            const auto next = [&] { return last ? input (i + 1) : Double2{}; };
-            const auto take = [&] (Double2 decimated)
-            {
-                // Sub-sample t - 2 leaves the decimation filter; the first of
-                // each input sample's is the output sample.
-                if (subSamples == 1)
-                    output (i - 1, decimated);
-                else if (j == 1)
-                    output (i, decimated);
-            };
-            // Inside the chunk both filters run; at its ends, where t is
-            // past the input or the decimation filter has nothing yet, one.
-            const bool interpolates = ! decltype (atEnd)::value || t < count;
-            const bool decimates = ! decltype (atEnd)::value || t >= 2;
-            if (interpolates && decimates)
-            {
-                const Pair filtered = filters.step (Pair::join (next(), ladderOut));
-                interpolated = firstOf (filtered);
-                take (secondOf (filtered));
-            }
-            else if (interpolates)
-                interpolated = filters.interpolate (next());
-            else if (decimates)
-                take (filters.decimate (ladderOut));
-            ladderOut = value;
-        };
-        const auto sample = [&] (std::size_t i, auto atEnd)
+        }
+
+        TALVORINE_STEP void run() noexcept
+        {
+            interpolated = filters.interpolate (samples.raised (0));
+            runSample<true> (0);
+            for (std::size_t i = 1; i + 1 < numSamples; ++i)
+                runSample<false> (i);
+            if (numSamples > 1)
+                runSample<true> (numSamples - 1);
+            // The decimation filter's last sub-sample, t - 2 = count - 1.
+            const Double2 decimated = filters.decimate (ladderOut);
+            if (subSamples() == 1)
+                samples.write (numSamples - 1, decimated);
+        }
+
+    private:
+        TALVORINE_STEP std::size_t subSamples() const noexcept { return kFactor != 0 ? kFactor : factor; }
+
+        // Input sample i: the ladder's coefficients, then its sub-samples.
+        // Only the chunk's first and last input samples (atEnd) reach past
+        // its ends.
+        template <bool atEnd> TALVORINE_STEP void runSample (std::size_t i) noexcept
         {
             ladder.takeCoefficients (i);
-            for (std::size_t j = 0; j < subSamples; ++j)
-                subSample (i, j, atEnd);
-        };
+            for (std::size_t j = 0; j < subSamples(); ++j)
+                runSubSample<atEnd> (i, j);
+        }
 
-        sample (0, std::true_type{});
-        for (std::size_t i = 1; i + 1 < n; ++i)
-            sample (i, std::false_type{});
-        if (n > 1)
-            sample (n - 1, std::true_type{});
-        // The decimation filter's last sub-sample, t - 2 = count - 1.
-        const Double2 decimated = filters.decimate (ladderOut);
-        if (subSamples == 1)
-            output (n - 1, decimated);
+        // Sub-sample j of input sample i, t = i * subSamples + j + 1.
+        template <bool atEnd> TALVORINE_STEP void runSubSample (std::size_t i, std::size_t j) noexcept
+        {
+            const std::size_t t = i * subSamples() + j + 1;
+            Double2 value = interpolated;
+            ladder.step (value);
+            const bool last = j + 1 == subSamples();
+            // Inside the chunk both filters run; at its ends, where t is
+            // past the input or the decimation filter has nothing yet, one.
+            const bool interpolates = ! atEnd || t < count;
+            const bool decimates = ! atEnd || t >= 2;
+            if (interpolates && decimates)
+            {
+                const Pair filtered = filters.step (Pair::join (nextInput (i, last), ladderOut));
+                interpolated = firstOf (filtered);
+                takeDecimated (i, j, secondOf (filtered));
+            }
+            else if (interpolates)
+                interpolated = filters.interpolate (nextInput (i, last));
+            else if (decimates)
+                takeDecimated (i, j, filters.decimate (ladderOut));
+            ladderOut = value;
+        }
+
+        // What enters the interpolation filter after sub-sample j of input
+        // sample i: the next input sample after the last, zero between.
+        TALVORINE_STEP Double2 nextInput (std::size_t i, bool last) const noexcept
+        {
+            return last ? samples.raised (i + 1) : Double2{};
+        }
+
+        // Sub-sample t - 2 leaves the decimation filter; the first of each
+        // input sample's is the output sample.
+        TALVORINE_STEP void takeDecimated (std::size_t i, std::size_t j, Double2 decimated) const noexcept
+        {
+            if (subSamples() == 1)
+                samples.write (i - 1, decimated);
+            else if (j == 1)
+                samples.write (i, decimated);
+        }
+
+        Filters& filters;
+        Ladder& ladder;
+        const ChunkSamples& samples;
+        const std::size_t numSamples, factor, count;
+        // Interpolated, for the ladder's next sub-sample; the ladder's last
+        // output, for the decimation filter.
+        Double2 interpolated{}, ladderOut{};
+    };
+
+    // Runs the chunk through anti-alias filters of `sections` sections,
+    // loaded into registers and stored back, and the ladder on its controls,
+    // read from the ramps while a glide runs.
+    template <std::size_t sections> static void filterChunk (const Chunk& chunk) noexcept
+    {
+        AntiAliasFilters<sections> filters (chunk.states);
+        const auto ramps = LadderControls::ramps (chunk.states);
+        if (LadderControls::glide (chunk.states))
+            runLadder (filters, ramps, chunk);
+        else
+            runLadder (filters, LadderControls::steady (ramps), chunk);
+        filters.storeStates (chunk.states);
+    }
+
+    // Runs the chunk with the ladder on these controls, an input sample's
+    // sub-samples unrolled where their count is the usual one for the rate.
+    template <std::size_t sections, typename Controls>
+    static void runLadder (AntiAliasFilters<sections>& filters, const Controls& controls, const Chunk& chunk) noexcept
+    {
+        Ladder<Controls> ladder (chunk.states, chunk.cutoffs, controls, chunk.numSamples);
+        constexpr std::size_t usual = sections == 1 ? 1 : 2;
+        if (chunk.factor == usual)
+            SubSampleLoop<usual, AntiAliasFilters<sections>, Ladder<Controls>> (filters, ladder, chunk).run();
+        else
+            SubSampleLoop<0, AntiAliasFilters<sections>, Ladder<Controls>> (filters, ladder, chunk).run();
+        ladder.storeStates (chunk.states);
     }
 };
 } // namespace TALVORINE_SIMD_FORM
 } // namespace vashel::simd
+
+#undef TALVORINE_STEP

@@ -76,7 +76,7 @@ void TalvorineAudioProcessor::prepareToPlay (double sampleRate, int)
 
     const int latency = driver.latencySamples();
     for (auto& delay : bypassDelays)
-        delay.prepare (latency);
+        delay.setDelay (latency);
     lastBlock = BlockKind::none;
     if (latency != getLatencySamples())
         setLatencySamples (latency);

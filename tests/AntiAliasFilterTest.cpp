@@ -1,4 +1,4 @@
-#include "dsp/FilterEngine.h"
+#include "dsp/FilterState.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,10 @@ TEST (AntiAliasFilterTest, DesignsTheCascadeForEachRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        FilterEngine engine;
-        engine.prepare (c.rate);
-        const double rate = engine.oversampledRate();
-        for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
+        FilterState state;
+        state.prepare (c.rate);
+        const double rate = state.ladderRate;
+        for (const auto* filter : { &state.interpolator, &state.decimator })
         {
             EXPECT_EQ (filter->sections.size(), c.sections);
             // Within 0.01 dB up to the pass edge, 90 dB down from the stop edge.
@@ -51,10 +51,10 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
     for (const float rate : { 44100.0f, 96000.0f })
     {
         SCOPED_TRACE (rate);
-        FilterEngine engine;
-        engine.prepare (rate);
-        const auto& filter = engine.interpolationFilter();
-        const double designRate = engine.oversampledRate();
+        FilterState state;
+        state.prepare (rate);
+        const auto& filter = state.interpolator;
+        const double designRate = state.ladderRate;
         const double passEdge = 0.45351473 * rate; // 20000 Hz at 44100 Hz
 
         EXPECT_NEAR (magnitudeDb (filter, designRate, 0.0), 0.0, 1.0e-9);
@@ -68,11 +68,11 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
         EXPECT_LE (highest, 0.01 + 1.0e-6);
     }
 
-    FilterEngine engine;
-    engine.prepare (44100.0f);
+    FilterState state;
+    state.prepare (44100.0f);
     double loudestStop = -1000.0;
     for (double f = 22049.0; f <= 44100.0; f += 1.0)
-        loudestStop = std::max (loudestStop, magnitudeDb (engine.decimationFilter(), 88200.0, f));
+        loudestStop = std::max (loudestStop, magnitudeDb (state.decimator, 88200.0, f));
     EXPECT_LE (loudestStop, -90.0);
     EXPECT_GT (loudestStop, -91.0); // the elliptic stop band's lobes reach up to -90 dB
 }

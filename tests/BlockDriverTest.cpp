@@ -75,7 +75,7 @@ TEST (BlockDriverTest, ControlsFollowChangesAndPreparation)
         auto buffer = sineBuffer (2, 64, 44100.0);
         processor.processBlock (buffer, midi);
     };
-    const auto feedbackTarget = [&] { return probe (processor).stereoFilter().engine (1).feedback().target(); };
+    const auto feedbackTarget = [&] { return probe (processor).stereoFilter().state (1).feedback.target(); };
 
     setPlain (processor, ParameterIds::mainResonance, 0.5f);
     processor.prepareToPlay (44100.0, 64);
@@ -466,11 +466,11 @@ TEST (BlockDriverTest, AwkwardBuffersAreHandled)
 
     // No samples: targets and tempo update, no audio state moves.
     setPlain (processor, ParameterIds::mainFrequency, 0.9f);
-    const auto stateBefore = probe (processor).stereoFilter().engine (0).stageStates();
+    const auto stateBefore = probe (processor).stereoFilter().state (0).stages;
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
     EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), 0.9f);
-    EXPECT_EQ (probe (processor).stereoFilter().engine (0).stageStates(), stateBefore);
+    EXPECT_EQ (probe (processor).stereoFilter().state (0).stages, stateBefore);
 
     // More channels than the layout: only the first two are touched.
     juce::AudioBuffer<float> wide (4, 300);
@@ -561,12 +561,12 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
     } cases[] = {
         { "ladder stage",
           [] (auto& p) {
-              probe (p).stereoFilter().engineForTesting (1).setStageStatesForTesting ({ 0.0f, 0.0f, nan, 0.0f });
+              probe (p).stereoFilter().stateForTesting (1).stages = { 0.0f, 0.0f, nan, 0.0f };
           } },
-        { "interpolation filter", [] (auto& p)
-          { probe (p).stereoFilter().engineForTesting (0).interpolationFilterForTesting().sections[1].z2 = nan; } },
-        { "decimation filter", [] (auto& p)
-          { probe (p).stereoFilter().engineForTesting (1).decimationFilterForTesting().sections[0].z1 = INFINITY; } },
+        { "interpolation filter",
+          [] (auto& p) { probe (p).stereoFilter().stateForTesting (0).interpolator.sections[1].z2 = nan; } },
+        { "decimation filter",
+          [] (auto& p) { probe (p).stereoFilter().stateForTesting (1).decimator.sections[0].z1 = INFINITY; } },
         { "envelope", [] (auto& p) { probe (p).envelopeFollower().setStateForTesting (nan); } },
         { "pattern clock", [] (auto& p) { probe (p).patternModulator().setPhaseForTesting (std::nan ("")); } },
         { "pattern output smoothing",
@@ -594,11 +594,11 @@ TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            const auto& engine = probe (processor).stereoFilter().engine (channel);
-            for (const float s : engine.stageStates())
+            const auto& filterState = probe (processor).stereoFilter().state (channel);
+            for (const float s : filterState.stages)
                 EXPECT_TRUE (std::isfinite (s));
-            EXPECT_TRUE (engine.interpolationFilter().stateIsFinite());
-            EXPECT_TRUE (engine.decimationFilter().stateIsFinite());
+            EXPECT_TRUE (filterState.interpolator.stateIsFinite());
+            EXPECT_TRUE (filterState.decimator.stateIsFinite());
         }
         EXPECT_TRUE (std::isfinite (probe (processor).envelopeFollower().state()));
         EXPECT_TRUE (std::isfinite (probe (processor).patternModulator().phase()));
@@ -637,8 +637,8 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto& engine = probe (processor).stereoFilter().engine (c);
-        for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
+        const auto& filterState = probe (processor).stereoFilter().state (c);
+        for (const auto* filter : { &filterState.interpolator, &filterState.decimator })
             for (const auto& section : filter->sections)
                 EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
     }

@@ -11,12 +11,14 @@ namespace
 {
 constexpr float kRate = 44100.0f;
 
-// A prepared engine with its feedback and weights already at their targets.
+// A prepared engine with its feedback and weights already at their targets:
+// preparing ends the glides.
 FilterEngine makeEngine (const ResponseWeights& weights, float feedback, float rate = kRate)
 {
     FilterEngine engine;
+    engine.setFeedback (feedback);
+    engine.setResponseWeights (weights);
     engine.prepare (rate);
-    engine.jumpControls (feedback, weights);
     return engine;
 }
 
@@ -103,10 +105,11 @@ TEST (FilterEngineTest, OversamplesBelow88200Hz)
     {
         FilterEngine engine;
         engine.prepare (c.rate);
-        EXPECT_EQ (engine.ladderRateFactor(), c.factor) << c.rate;
-        EXPECT_EQ (engine.oversampledRate(), c.oversampled) << c.rate;
-        EXPECT_EQ (engine.inverseOversampledRate(), 1.0f / c.oversampled) << c.rate;
-        EXPECT_EQ (engine.feedback().coefficient(), onePoleCoefficient (ParameterSmoother::kCutoffHz, c.oversampled))
+        const auto& state = engine.state();
+        EXPECT_EQ (state.ladderFactor, c.factor) << c.rate;
+        EXPECT_EQ (state.ladderRate, c.oversampled) << c.rate;
+        EXPECT_EQ (state.inverseLadderRate, 1.0f / c.oversampled) << c.rate;
+        EXPECT_EQ (state.feedback.coefficient(), onePoleCoefficient (ParameterSmoother::kCutoffHz, c.oversampled))
             << c.rate;
     }
 }
@@ -226,11 +229,11 @@ TEST (FilterEngineTest, ZeroHertzHoldsTheStatesAndPassesTheInputWeight)
     // Each state stays a state: small ones barely move, large ones shrink,
     // once per sub-sample (two per input sample at 44100 Hz).
     auto held = makeEngine ({ 0, 0, 0, 0, 1 }, 0.0f);
-    held.setStageStatesForTesting ({ 0.01f, 0.01f, 0.01f, 2.0f });
+    held.stateForTesting().stages = { 0.01f, 0.01f, 0.01f, 2.0f };
     runConstant (held, 0.0f, 0.0f, 1);
     const auto shrink = [&] (float state) { return std::tanh (state + kLadderBias) - kLadderBiasOffset; };
-    EXPECT_NEAR (held.stageStates()[0], 0.01f, 1.0e-5f);
-    EXPECT_NEAR (held.stageStates()[3], shrink (shrink (2.0f)), 1.0e-6f);
+    EXPECT_NEAR (held.state().stages[0], 0.01f, 1.0e-5f);
+    EXPECT_NEAR (held.state().stages[3], shrink (shrink (2.0f)), 1.0e-6f);
     // The offset takes the bias's own tanh away, so that silence stays zero.
     EXPECT_EQ (kLadderBiasOffset, static_cast<float> (std::tanh (static_cast<double> (kLadderBias))));
 }
@@ -263,21 +266,22 @@ TEST (FilterEngineTest, PrepareAgainRedesignsIdenticallyAndClears)
 {
     auto engine = makeEngine (computeResponseWeights (0.0f, 3.0f), 2.0f);
     runConstant (engine, 0.3f, 5000.0f, 2000);
-    const auto sections = engine.interpolationFilter().sections;
-    ASSERT_NE (engine.stageStates()[0], 0.0f);
+    const auto& state = engine.state();
+    const auto sections = state.interpolator.sections;
+    ASSERT_NE (state.stages[0], 0.0f);
 
     engine.prepare (kRate);
-    EXPECT_EQ (engine.stageStates(), (std::array<float, 4>{}));
-    ASSERT_EQ (engine.interpolationFilter().sections.size(), sections.size());
+    EXPECT_EQ (state.stages, (std::array<float, 4>{}));
+    ASSERT_EQ (state.interpolator.sections.size(), sections.size());
     for (size_t s = 0; s < sections.size(); ++s)
     {
         const auto& x = sections[s];
-        const auto& y = engine.interpolationFilter().sections[s];
+        const auto& y = state.interpolator.sections[s];
         EXPECT_TRUE (x.b0 == y.b0 && x.b1 == y.b1 && x.b2 == y.b2 && x.a1 == y.a1 && x.a2 == y.a2) << s;
     }
-    for (const auto* filter : { &engine.interpolationFilter(), &engine.decimationFilter() })
+    for (const auto* filter : { &state.interpolator, &state.decimator })
         for (const auto& section : filter->sections)
             EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
     // Smoothers jump to their targets: no fade-in after a second preparation.
-    EXPECT_EQ (engine.feedback().current(), 2.0f);
+    EXPECT_EQ (state.feedback.current(), 2.0f);
 }

@@ -114,7 +114,7 @@ TEST (ProcessorLifecycleTest, RatesFactorsAndLatencyFollowTheHostRate)
         EXPECT_EQ (probe (processor).internalRateFactor(), c.factor);
         EXPECT_EQ (processor.getInternalRate(), c.internalRate);
         for (size_t channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (probe (processor).stereoFilter().engine (channel).ladderRateFactor(), c.engineFactor);
+            EXPECT_EQ (probe (processor).stereoFilter().state (channel).ladderFactor, c.engineFactor);
         EXPECT_EQ (processor.getLatencySamples(), c.latency);
     }
 }
@@ -169,9 +169,9 @@ TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            const auto& engine = probe (processor).stereoFilter().engine (channel);
-            EXPECT_EQ (engine.feedback().coefficient(),
-                       onePoleCoefficient (ParameterSmoother::kCutoffHz, engine.oversampledRate()));
+            const auto& filterState = probe (processor).stereoFilter().state (channel);
+            EXPECT_EQ (filterState.feedback.coefficient(),
+                       onePoleCoefficient (ParameterSmoother::kCutoffHz, filterState.ladderRate));
         }
     }
 }
@@ -190,8 +190,8 @@ TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
         EXPECT_EQ (follower.coefficient(), 0.0f);
     for (size_t channel = 0; channel < 2; ++channel)
     {
-        EXPECT_EQ (probe (processor).stereoFilter().engine (channel).ladderRateFactor(), 1u);
-        EXPECT_TRUE (probe (processor).stereoFilter().engine (channel).interpolationFilter().sections.empty());
+        EXPECT_EQ (probe (processor).stereoFilter().state (channel).ladderFactor, 1u);
+        EXPECT_TRUE (probe (processor).stereoFilter().state (channel).interpolator.sections.empty());
     }
     for (const auto& reading : probe (processor).meterReadings())
         EXPECT_EQ (reading.load(), 0.0f);
@@ -247,7 +247,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     probe (processor).lastTempo() = 128.0f;
     probe (processor).meterReadings()[2].store (0.4f);
     probe (processor).envelopeFollower().setStateForTesting (0.9f);
-    probe (processor).stereoFilter().engineForTesting (0).setStageStatesForTesting ({ 0.1f, 0.2f, 0.3f, 0.4f });
+    probe (processor).stereoFilter().stateForTesting (0).stages = { 0.1f, 0.2f, 0.3f, 0.4f };
 
     processor.releaseResources();
     processor.prepareToPlay (48000, 256);
@@ -259,7 +259,7 @@ TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
     EXPECT_EQ (probe (processor).lastTempo(), 128.0f);
     EXPECT_EQ (probe (processor).meterReadings()[2].load(), 0.4f);
     EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
-    EXPECT_EQ (probe (processor).stereoFilter().engine (0).stageStates()[3], 0.0f);
+    EXPECT_EQ (probe (processor).stereoFilter().state (0).stages[3], 0.0f);
 }
 
 TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)

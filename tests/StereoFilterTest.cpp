@@ -1,5 +1,6 @@
 #include "dsp/StereoFilter.h"
 #include "dsp/FastTanh.h"
+#include "dsp/FilterEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -103,22 +104,25 @@ TEST (FastTanhTest, KeepsTheLadderBiasAndTheLimits)
 }
 
 // Two reference engines and a stereo filter, all prepared alike, with the
-// feedback gliding from startFeedback.
+// feedback gliding from startFeedback: preparing puts the glides at their
+// targets.
 struct EnginePair
 {
     EnginePair (float rate, const ResponseWeights& weights, float feedback, float startFeedback, bool useAvx = true)
     {
         stereo.setAvxAllowed (useAvx);
-        stereo.prepare (rate);
-        for (size_t c = 0; c < 2; ++c)
-        {
-            engines[c].prepare (rate);
-            for (auto* engine : { &engines[c], &stereo.engineForTesting (c) })
-            {
-                engine->jumpControls (startFeedback, weights);
-                engine->setFeedback (feedback);
-            }
-        }
+        start (stereo, rate, weights, feedback, startFeedback);
+        for (auto& engine : engines)
+            start (engine, rate, weights, feedback, startFeedback);
+    }
+
+    template <typename Filter>
+    static void start (Filter& filter, float rate, const ResponseWeights& weights, float feedback, float startFeedback)
+    {
+        filter.setFeedback (startFeedback);
+        filter.setResponseWeights (weights);
+        filter.prepare (rate);
+        filter.setFeedback (feedback);
     }
 
     std::array<FilterEngine, 2> engines;
@@ -249,26 +253,19 @@ TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
         }
 }
 
-TEST (StereoFilterTest, EnginesPreparedApartRunOnTheirOwn)
+// Before its first preparation the filter has no anti-alias filters, which
+// pass nothing, in the reference as in the stereo filter.
+TEST (StereoFilterTest, UnpreparedPlaysSilenceLikeTheReference)
 {
-    const auto weights = computeResponseWeights (0.0f, 3.0f);
-    EnginePair pair (44100.0f, weights, 4.0f, 4.0f);
-    pair.engines[1].prepare (96000.0f);
-    pair.stereo.engineForTesting (1).prepare (96000.0f);
-    auto reference = pair.engines;
-
-    std::array<std::vector<float>, 2> expected, actual;
-    const std::vector<float> cutoffs (512, 800.0f);
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::array<FilterEngine, 2> reference;
+    StereoFilter stereo;
+    const std::vector<float> cutoffs (300, 800.0f);
+    std::array<std::vector<float>, 2> expected{ std::vector<float> (300, 0.5f), std::vector<float> (300, -0.25f) };
+    auto actual = expected;
     for (size_t c = 0; c < 2; ++c)
-    {
-        expected[c].resize (512);
-        std::generate (expected[c].begin(), expected[c].end(), [&] { return noise (random); });
-        actual[c] = expected[c];
-        reference[c].process (expected[c].data(), expected[c].data(), cutoffs.data(), 512);
-    }
-    pair.stereo.process (actual[0].data(), actual[1].data(), cutoffs.data(), cutoffs.data(), 512);
+        reference[c].process (expected[c].data(), expected[c].data(), cutoffs.data(), 300);
+    stereo.process (actual[0].data(), actual[1].data(), cutoffs.data(), cutoffs.data(), 300);
     EXPECT_EQ (actual, expected);
+    EXPECT_EQ (actual[0], std::vector<float> (300, 0.0f));
 }
 } // namespace

@@ -173,8 +173,8 @@ bool drawAntiAlias (const juce::File& file)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (kHostRate, kBlockSize);
-    const auto& engine = probe (processor).stereoFilter().engine (0);
-    const double oversampledRate = engine.oversampledRate();
+    const auto& filterState = probe (processor).stereoFilter().state (0);
+    const double oversampledRate = filterState.ladderRate;
     const double passEdge = antiAliasPassEdge (static_cast<float> (kHostRate));
     const double stopEdge = antiAliasStopEdge (static_cast<float> (kHostRate));
 
@@ -197,9 +197,9 @@ bool drawAntiAlias (const juce::File& file)
     {
         return std::vector<ChartCurve>{
             { "One anti-alias filter", kCurveColours[0], oversampled,
-              SineProbe (oversampledRate, throughFilters ({ engine.interpolationFilter() })).measureDb (oversampled) },
+              SineProbe (oversampledRate, throughFilters ({ filterState.interpolator })).measureDb (oversampled) },
             { "Up- and down-sampling filters", kCurveColours[2], oversampled,
-              SineProbe (oversampledRate, throughFilters ({ engine.interpolationFilter(), engine.decimationFilter() }))
+              SineProbe (oversampledRate, throughFilters ({ filterState.interpolator, filterState.decimator }))
                   .measureDb (oversampled) },
             { "Whole plug-in, ladder open", kCurveColours[4], host, measureProcessor (open, host) },
         };
