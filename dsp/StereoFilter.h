@@ -44,6 +44,10 @@ public:
     const FilterEngine& engine (std::size_t channel) const noexcept { return engines[channel]; }
     // For tests that poke one engine's state or prepare it apart.
     FilterEngine& engineForTesting (std::size_t channel) noexcept { return engines[channel]; }
+    // The left (0) or right (1) channel's state.
+    const FilterState& state (std::size_t channel) const noexcept { return engines[channel].state; }
+    // The one way for a test to place a state, a fault included, in a channel.
+    FilterState& stateForTesting (std::size_t channel) noexcept { return engines[channel].state; }
 
 private:
     std::array<FilterEngine, 2> engines;
