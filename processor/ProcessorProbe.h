@@ -13,7 +13,7 @@ public:
     StereoFilter& stereoFilter() const noexcept { return processor.driver.stereoFilter; }
     EnvelopeFollower& envelopeFollower() const noexcept { return processor.driver.envelopeFollower; }
     PatternModulator& patternModulator() const noexcept { return processor.driver.patternModulator; }
-    DcBlocker& dcBlocker() const noexcept { return processor.driver.dcBlocker; }
+    DcBlocker& dcBlocker() const noexcept { return processor.driver.outputDcBlocker; }
     std::array<OnePoleFollower, TalvorineAudioProcessor::kNumMeters>& levelFollowers() const noexcept
     {
         return processor.driver.levelFollowers;
