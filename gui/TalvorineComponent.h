@@ -53,6 +53,8 @@ public:
 
     // Copies the published level readings into the LEDs.
     void updateMeters();
+    // Shows one meter's reading on its LED, clamped to 0..1.
+    void showMeterReading (int meter, float reading);
 
     vashel::gui::PanelSlider& getKnob (Knob knob) noexcept { return knobs[knob]; }
     TalvorineHiddenPanel& getHiddenPanel() noexcept { return hiddenPanel; }

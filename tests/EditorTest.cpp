@@ -4,7 +4,6 @@
 #include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -388,19 +387,29 @@ TEST_F (EditorTest, SyncSwitchSwapsTheSpeedKnobsAlsoFromTheHost)
 TEST_F (EditorTest, LedsShowClampedReadings)
 {
     auto editor = openEditor();
+    auto& panel = editor->getMainPanel();
     const float readings[] = { 1.7f, -0.2f, 0.5f, 0.25f };
     const int alphas[] = { 255, 0, 128, 64 };
-    for (size_t i = 0; i < 4; ++i)
-        probe (processor).meterReadings()[i].store (readings[i]);
-
-    editor->getMainPanel().updateMeters();
+    for (int i = 0; i < 4; ++i)
+        panel.showMeterReading (i, readings[i]);
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& led = editor->getMainPanel().getMeterLedForTesting (i);
+        const auto& led = panel.getMeterLedForTesting (i);
         EXPECT_GE (led.level, 0.0f);
         EXPECT_LE (led.level, 1.0f);
         EXPECT_EQ (vashel::gui::MeterLED::glowAlpha (led.level), alphas[i]) << i;
     }
+
+    // The timer shows the processor's own readings: a loud input reads
+    // beyond full scale.
+    processor.prepareToPlay (44100.0, 512);
+    renderInBlocks (processor, sineBuffer (2, 4410, 44100.0, 0.5f), 512);
+    ASSERT_GT (processor.meterReading (3), 1.0f);
+    panel.updateMeters();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (panel.getMeterLedForTesting (i).level,
+                   juce::jlimit (0.0f, 1.0f, processor.meterReading (static_cast<int> (i))))
+            << i;
 }
 
 TEST_F (EditorTest, PanelsOpenAndClose)
