@@ -16,8 +16,6 @@
 #include <limits>
 #include <optional>
 
-class ProcessorProbe;
-
 // What the host's play head told at the start of a block.
 struct HostTransport
 {
@@ -125,8 +123,6 @@ public:
     }
 
 private:
-    friend class ProcessorProbe;
-
     // What the "MAIN Spectral" switch chooses: on, the pattern moves the
     // cutoff; off, it gates the level ahead of the filter.
     enum class CutoffMode
