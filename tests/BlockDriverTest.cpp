@@ -413,6 +413,70 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
     }
 }
 
+// The processor reads its play head once a block and hands the driver what
+// it tells: a driver given that transport itself plays the same to the bit.
+TEST (BlockDriverTest, ProcessorHandsTheDriverWhatItsPlayHeadTells)
+{
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512, kBlocks = 40;
+    const struct
+    {
+        const char* name;
+        bool hasPlayHead, hasPosition, hasSongPosition, playing;
+    } cases[] = {
+        { "no play head", false, false, false, false },
+        { "a play head without a position", true, false, false, false },
+        { "playing", true, true, true, true },
+        { "stopped", true, true, true, false },
+        { "a position without beats", true, true, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestPlayHead head;
+        head.hasPosition = c.hasPosition;
+        head.hasSongPosition = c.hasSongPosition;
+        head.playing = c.playing;
+        head.bpm = 97.0;
+        head.beats = 3.3;
+        head.rate = kRate;
+        TalvorineAudioProcessor processor;
+        if (c.hasPlayHead)
+            processor.setPlayHead (&head);
+        setPlain (processor, ParameterIds::ptnSync, 1.0f);
+        processor.prepareToPlay (kRate, kBlock);
+        const auto input = sineBuffer (2, kBlock * kBlocks, kRate);
+        const auto fromProcessor = renderInBlocks (processor, input, kBlock, &head);
+
+        TestDriver rig (static_cast<float> (kRate));
+        rig.set (id::ptnSyncIndex, 1.0f);
+        auto fromDriver = input;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const auto played = static_cast<std::int64_t> (b * kBlock);
+            auto& transport = rig.transport;
+            transport.hasPlayHead = c.hasPlayHead;
+            transport.hasPosition = c.hasPlayHead && c.hasPosition;
+            if (transport.hasPosition)
+            {
+                transport.bpm = head.bpm;
+                transport.playing = c.playing;
+                if (c.hasSongPosition)
+                    transport.beats =
+                        played == 0 ? head.beats : head.beats + static_cast<double> (played) / kRate * head.bpm / 60.0;
+                transport.samples = played;
+            }
+            juce::AudioBuffer<float> block (fromDriver.getArrayOfWritePointers(), 2, b * kBlock, kBlock);
+            rig.process (block);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (fromDriver.getSample (ch, i), fromProcessor.getSample (ch, i)) << ch << ", " << i;
+    }
+}
+
 // Hosts that send a position only now and then, or none in beats: the
 // pattern restarts at a fresh position and otherwise runs on at the tempo,
 // never starting the same step again block after block.
