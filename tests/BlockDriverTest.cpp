@@ -238,57 +238,141 @@ TEST (BlockDriverTest, SpectralOffGatesTheDefaultPatternInRhythm)
     EXPECT_LT (quietest, loudest * 0.05f);
 }
 
-// A signal whose pattern, envelope and filter all move, rendered at several
-// block sizes after the same warm-up.
+// Noise through a resonant filter that the envelope and, unless held, the
+// pattern move, rendered in blocks of several sizes and in blocks of
+// kReferenceBlock. The block size decides where the chunks start, and a
+// settling glide takes its last step (the last 0.0001) at the start of a
+// chunk; once every glide has settled, nothing done once a chunk shows in
+// the output.
 class BlockSizeTest : public testing::Test
 {
 protected:
-    static juce::AudioBuffer<float> render (int blockSize, bool warmUp)
+    enum class Pattern
+    {
+        movesTheCutoff,
+        held
+    };
+
+    static juce::AudioBuffer<float> render (int blockSize, Pattern pattern, bool settled)
     {
         TestDriver rig (static_cast<float> (kRate));
         rig.set (id::mainResonanceIndex, 0.8f);
         rig.set (id::envSensIndex, 0.5f);
         rig.set (id::toneColorIndex, 0.2f);
-        if (warmUp)
-            rig.render (sineBuffer (2, static_cast<int> (kRate * 1.5), kRate, 0.5f), 1024);
-        return rig.render (sineBuffer (2, 30000, kRate, 0.5f), blockSize);
+        if (pattern == Pattern::held)
+        {
+            // No depth of its own, and none that the envelope lends it.
+            rig.set (id::modPtnIndex, 0.0f);
+            rig.set (id::ptnEnvToIndex, 0.0f);
+        }
+        if (settled)
+            rig.render (noise(), kReferenceBlock);
+        return rig.render (noise(), blockSize);
     }
 
-    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    static const juce::AudioBuffer<float>& noise()
     {
-        float largest = 0.0f;
+        static const auto signal = []
+        {
+            juce::AudioBuffer<float> buffer (2, static_cast<int> (kSeconds * kRate));
+            juce::Random random (7);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            return buffer;
+        }();
+        return signal;
+    }
+
+    // The largest difference from sample `from` on, in dB of the reference's peak.
+    static float peakDifferenceDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference,
+                                   int from = 0)
+    {
+        float largest = 0.0f, peak = 0.0f;
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        {
+            peak = std::max (peak, reference.getMagnitude (c, 0, reference.getNumSamples()));
+            for (int i = from; i < reference.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (output.getSample (c, i) - reference.getSample (c, i)));
+        }
+        return juce::Decibels::gainToDecibels (largest / peak, kIdenticalDb);
+    }
+
+    // The RMS of the difference in dB of the reference's RMS, in the channel
+    // where it is larger.
+    static float rmsDifferenceDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference)
+    {
+        const int n = reference.getNumSamples();
+        float largest = kIdenticalDb;
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::AudioBuffer<float> difference (1, n);
+            difference.copyFrom (0, 0, output, c, 0, n);
+            difference.addFrom (0, 0, reference, c, 0, n, -1.0f);
+            largest = std::max (largest,
+                                juce::Decibels::gainToDecibels (
+                                    difference.getRMSLevel (0, 0, n) / reference.getRMSLevel (c, 0, n), kIdenticalDb));
+        }
         return largest;
     }
 
     static constexpr double kRate = 48000.0;
+    // More than four whole cycles of the default patterns (two and three
+    // steps at 6.6 steps per second and more while the envelope pulls).
+    static constexpr double kSeconds = 4.0;
+    static constexpr int kReferenceBlock = 4096;
+    static constexpr int kBlockSizes[] = { 1, 77, 512, 1000 };
+    static constexpr float kIdenticalDb = -400.0f;
 };
 
-TEST_F (BlockSizeTest, SettledOutputIsIdenticalForAnyBlockSize)
+TEST_F (BlockSizeTest, SettledControlsPlayTheSameToTheBitForAnyBlockSize)
 {
-    const auto reference = render (4096, true);
-    for (const int blockSize : { 512, 77, 1 })
-        EXPECT_EQ (largestDifference (render (blockSize, true), reference), 0.0f) << "block size " << blockSize;
+    for (const auto pattern : { Pattern::movesTheCutoff, Pattern::held })
+    {
+        const auto reference = render (kReferenceBlock, pattern, true);
+        for (const int blockSize : kBlockSizes)
+            EXPECT_EQ (peakDifferenceDb (render (blockSize, pattern, true), reference), kIdenticalDb)
+                << "block size " << blockSize << ", pattern " << (pattern == Pattern::held ? "held" : "moving");
+    }
 }
 
-TEST_F (BlockSizeTest, GlidesAfterPreparationEndOnChunkBoundaries)
+// A fresh driver's controls glide from 0 to their values in its first
+// blocks. With the pattern held, where those glides end shows only until
+// they have.
+TEST_F (BlockSizeTest, WithThePatternHeldBlockSizesAgreeOnceTheGlidesHaveSettled)
 {
-    // A settling smoother jumps the last 0.0001 at the start of the next
-    // chunk, so while controls glide the block size may shift a pattern edge
-    // by a fraction of a sample; the sound stays the same.
-    const auto reference = render (4096, false);
-    for (const int blockSize : { 512, 77, 1 })
+    // Measured: at most -58.2 dB, about a quarter of a second in, where the
+    // glides end; the last difference 1.25 s in.
+    constexpr float kWhileSettlingDb = -50.0f;
+    constexpr double kSettledSeconds = 2.0;
+
+    const auto reference = render (kReferenceBlock, Pattern::held, false);
+    for (const int blockSize : kBlockSizes)
     {
-        const auto output = render (blockSize, false);
-        juce::AudioBuffer<float> difference (output);
-        for (int c = 0; c < 2; ++c)
-            difference.addFrom (c, 0, reference, c, 0, reference.getNumSamples(), -1.0f);
-        EXPECT_LT (largestDifference (output, reference), 0.05f) << "block size " << blockSize;
-        EXPECT_LT (difference.getRMSLevel (0, 0, difference.getNumSamples()),
-                   0.001f * reference.getRMSLevel (0, 0, reference.getNumSamples()) + 1.0e-4f)
-            << "block size " << blockSize;
+        SCOPED_TRACE (testing::Message() << "block size " << blockSize);
+        const auto output = render (blockSize, Pattern::held, false);
+        EXPECT_LT (peakDifferenceDb (output, reference), kWhileSettlingDb);
+        EXPECT_EQ (peakDifferenceDb (output, reference, static_cast<int> (kSettledSeconds * kRate)), kIdenticalDb);
+    }
+}
+
+// With the pattern moving the cutoff, the block size moves it for good: its
+// clock sums the glided speed, and where the speed's last step fell leaves it
+// a fraction of a sample apart, which shows at the pattern's steep edges.
+TEST_F (BlockSizeTest, WithThePatternMovingTheCutoffBlockSizesShiftItByAFractionOfASample)
+{
+    // Measured: peaks up to -32.6 dB at the edges, at most -50.5 dB in RMS;
+    // another noise gave -36 and -56 dB.
+    constexpr float kShiftedPatternPeakDb = -26.0f;
+    constexpr float kShiftedPatternRmsDb = -44.0f;
+
+    const auto reference = render (kReferenceBlock, Pattern::movesTheCutoff, false);
+    for (const int blockSize : kBlockSizes)
+    {
+        SCOPED_TRACE (testing::Message() << "block size " << blockSize);
+        const auto output = render (blockSize, Pattern::movesTheCutoff, false);
+        EXPECT_LT (peakDifferenceDb (output, reference), kShiftedPatternPeakDb);
+        EXPECT_LT (rmsDifferenceDb (output, reference), kShiftedPatternRmsDb);
     }
 }
 
