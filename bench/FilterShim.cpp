@@ -18,9 +18,10 @@ extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float ra
         return nullptr;
     auto* filter = new StereoFilter;
     filter->setAvxAllowed (useAvx != 0);
+    filter->setFeedback (kFeedback);
+    filter->setResponseWeights (computeResponseWeights (kColour, kSlope));
+    // Preparing puts the controls at their targets, without a glide.
     filter->prepare (rate);
-    for (size_t c = 0; c < 2; ++c)
-        filter->engineForTesting (c).jumpControls (kFeedback, computeResponseWeights (kColour, kSlope));
     return filter;
 }
 
