@@ -61,11 +61,6 @@ public:
     vashel::gui::InfoPanel& getInfoPanel() noexcept { return infoPanel; }
     const vashel::gui::ValueBubble& getValueBubble() const noexcept { return valueBubble; }
 
-    juce::Button& getHiddenPanelButtonForTesting() noexcept { return hiddenPanelButton; }
-    juce::Button& getLogoButtonForTesting() noexcept { return logoButton; }
-    const vashel::gui::MeterLED& getMeterLedForTesting (size_t index) const noexcept { return meterLeds[index]; }
-    const juce::Drawable* getArtworkForTesting() const noexcept { return panelArtwork.get(); }
-
 private:
     void showSpeedKnobFor (bool synced);
     void timerCallback() override;
