@@ -6,7 +6,7 @@
 //   talvorine-soak [SECONDS_PER_CASE]
 
 #include "bench/Clocks.h"
-#include "processor/ProcessorProbe.h"
+#include "dsp/BlockDriver.h"
 #include "processor/TalvorineAudioProcessor.h"
 
 #include <cstdio>
@@ -29,9 +29,13 @@ double peakGain (AntiAliasFilter filter, double inputScale)
 // output level: every state is held within 1.001 by its tanh, each stage
 // output within 5 times the larger of its input and 1.001 (feedback up to 4),
 // the mix weights add up to at most 16, the DC blocker at most doubles a
-// peak, and each level control gives at most 6.31.
-double outputBound (const FilterState& filter)
+// peak, and each level control gives at most 6.31. The filters are those a
+// processor's signal path prepares at the host rate.
+double outputBound (double hostRate)
 {
+    BlockDriver driver;
+    driver.prepare (static_cast<float> (hostRate));
+    const auto& filter = driver.filter().state (0);
     constexpr double maxLevelGain = 6.31;
     const double ladderInput = maxLevelGain * peakGain (filter.interpolator, static_cast<double> (filter.ladderFactor));
     const double stage = 5.0 * std::max (ladderInput, 1.001);
@@ -65,7 +69,7 @@ Result soak (double rate, const Signal& signal, double seconds, juce::Random& ra
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (rate, 4096);
     Result result;
-    result.bound = outputBound (probe (processor).stereoFilter().state (0));
+    result.bound = outputBound (rate);
 
     const auto total = static_cast<juce::int64> (seconds * rate);
     juce::AudioBuffer<float> buffer (2, 4096);

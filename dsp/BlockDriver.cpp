@@ -112,7 +112,7 @@ void BlockDriver::prepare (float hostRate) noexcept
     envelopeFollower.prepare (rate);
     patternModulator.prepare (rate);
     stereoFilter.prepare (rate);
-    dcBlocker.prepare (rate);
+    outputDcBlocker.prepare (rate);
     for (auto& follower : levelFollowers)
         follower.prepare (rate, kLevelFollowerHz);
     appliedControls = unappliedControls();
@@ -122,7 +122,7 @@ void BlockDriver::reset() noexcept
 {
     stereoFilter.reset();
     envelopeFollower.reset();
-    dcBlocker.reset();
+    outputDcBlocker.reset();
 }
 
 int BlockDriver::latencySamples() const noexcept
@@ -189,7 +189,7 @@ void BlockDriver::recoverNonFiniteState() noexcept
     stereoFilter.recoverNonFiniteState();
     envelopeFollower.recoverNonFiniteState();
     patternModulator.recoverNonFiniteState();
-    dcBlocker.recoverNonFiniteState();
+    outputDcBlocker.recoverNonFiniteState();
     for (auto& follower : levelFollowers)
         follower.recoverNonFiniteState();
     for (auto& reading : meterReadings)
@@ -285,11 +285,11 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
     if (stereo)
     {
-        dcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
+        outputDcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
         applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
     }
     else
-        dcBlocker.process (lane0.data(), n, stepMeters);
+        outputDcBlocker.process (lane0.data(), n, stepMeters);
     applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
 
     lowerToHostRate (channels, start, hostSamples, numChannels);

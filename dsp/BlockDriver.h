@@ -16,8 +16,6 @@
 #include <limits>
 #include <optional>
 
-class ProcessorProbe;
-
 // What the host's play head told at the start of a block.
 struct HostTransport
 {
@@ -93,10 +91,38 @@ public:
     {
         return meterReadings[static_cast<size_t> (meter)].load (std::memory_order_relaxed);
     }
+    // The tempo last read from the host, kept for blocks without one.
+    float tempo() const noexcept { return lastTempo; }
+
+    // Read-only views of the stages, for tests and tools that measure them.
+    const StereoFilter& filter() const noexcept { return stereoFilter; }
+    const EnvelopeFollower& envelope() const noexcept { return envelopeFollower; }
+    const PatternModulator& pattern() const noexcept { return patternModulator; }
+    const DcBlocker& dcBlocker() const noexcept { return outputDcBlocker; }
+    const OnePoleFollower& levelFollower (int meter) const noexcept
+    {
+        return levelFollowers[static_cast<size_t> (meter)];
+    }
+
+    // The one way for a test to place state inside the driver: it hands over
+    // the stages, and each stage's own setter (StereoFilter::stateForTesting,
+    // EnvelopeFollower::setStateForTesting and so on) places a fault that the
+    // end of the block must recover from, or a running state that preparing
+    // must keep. The plug-in never calls it.
+    struct StagesForTesting
+    {
+        StereoFilter& filter;
+        EnvelopeFollower& envelope;
+        PatternModulator& pattern;
+        DcBlocker& dcBlocker;
+        std::array<OnePoleFollower, kNumMeters>& levelFollowers;
+    };
+    StagesForTesting stagesForTesting() noexcept
+    {
+        return { stereoFilter, envelopeFollower, patternModulator, outputDcBlocker, levelFollowers };
+    }
 
 private:
-    friend class ProcessorProbe;
-
     // What the "MAIN Spectral" switch chooses: on, the pattern moves the
     // cutoff; off, it gates the level ahead of the filter.
     enum class CutoffMode
@@ -130,7 +156,7 @@ private:
     EnvelopeFollower envelopeFollower;
     PatternModulator patternModulator;
     StereoFilter stereoFilter;
-    DcBlocker dcBlocker;
+    DcBlocker outputDcBlocker;
     std::array<std::atomic<float>, kNumMeters> meterReadings{};
     std::array<OnePoleFollower, kNumMeters> levelFollowers;
     StepPatternTable patternTable = makeStepPatternTable();

@@ -28,7 +28,7 @@ public:
 
     static constexpr int kNumLines = 5;
 
-    // The texts, in the order they are added.
+    // The texts, in the order they are added as children.
     enum Line
     {
         webLine,
@@ -37,10 +37,6 @@ public:
         buildLine,
         versionLine
     };
-
-    const juce::Label& getLabelForTesting (Line line) const noexcept { return labels[line]; }
-    juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
-    const juce::Drawable* getLogoForTesting() const noexcept { return logoImage.get(); }
 
 private:
     InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;

@@ -172,11 +172,15 @@ bool TalvorineComponent::keyPressed (const juce::KeyPress& key)
 
 void TalvorineComponent::updateMeters()
 {
-    for (size_t i = 0; i < meterLeds.size(); ++i)
-    {
-        meterLeds[i].level = juce::jlimit (0.0f, 1.0f, processor.meterReading (static_cast<int> (i)));
-        meterLeds[i].repaint();
-    }
+    for (int meter = 0; meter < static_cast<int> (meterLeds.size()); ++meter)
+        showMeterReading (meter, processor.meterReading (meter));
+}
+
+void TalvorineComponent::showMeterReading (int meter, float reading)
+{
+    auto& led = meterLeds[static_cast<size_t> (meter)];
+    led.level = juce::jlimit (0.0f, 1.0f, reading);
+    led.repaint();
 }
 
 void TalvorineComponent::timerCallback()

@@ -53,16 +53,13 @@ public:
 
     // Copies the published level readings into the LEDs.
     void updateMeters();
+    // Shows one meter's reading on its LED, clamped to 0..1.
+    void showMeterReading (int meter, float reading);
 
     vashel::gui::PanelSlider& getKnob (Knob knob) noexcept { return knobs[knob]; }
     TalvorineHiddenPanel& getHiddenPanel() noexcept { return hiddenPanel; }
     vashel::gui::InfoPanel& getInfoPanel() noexcept { return infoPanel; }
     const vashel::gui::ValueBubble& getValueBubble() const noexcept { return valueBubble; }
-
-    juce::Button& getHiddenPanelButtonForTesting() noexcept { return hiddenPanelButton; }
-    juce::Button& getLogoButtonForTesting() noexcept { return logoButton; }
-    const vashel::gui::MeterLED& getMeterLedForTesting (size_t index) const noexcept { return meterLeds[index]; }
-    const juce::Drawable* getArtworkForTesting() const noexcept { return panelArtwork.get(); }
 
 private:
     void showSpeedKnobFor (bool synced);

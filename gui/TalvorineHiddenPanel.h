@@ -46,7 +46,6 @@ public:
 
     vashel::gui::PanelSlider& getSlider (SliderControl control) noexcept { return sliders[control]; }
     vashel::gui::PanelSwitch& getSwitch (SwitchControl control) noexcept { return switches[control]; }
-    juce::Button& getCloseButtonForTesting() noexcept { return closeButton; }
 
 private:
     std::unique_ptr<juce::Drawable> panelArtwork;

@@ -68,8 +68,6 @@ public:
     static juce::AffineTransform panelTransformFor (int width, int height) noexcept;
 
     TalvorineComponent& getMainPanel() noexcept { return mainPanel; }
-    vashel::gui::ResizeGrip& getResizeGripForTesting() noexcept { return resizeGrip; }
-    const juce::TooltipWindow& getTooltipWindowForTesting() const noexcept { return tooltipWindow; }
 
 private:
     // What the editor's constrainer tells hosts that ask before they resize:

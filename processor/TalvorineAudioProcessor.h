@@ -10,14 +10,12 @@
 #include <atomic>
 #include <limits>
 
-class ProcessorProbe;
-
 // The plug-in's processor: what belongs to a JUCE processor (the parameters,
 // the state, the buses, the latency, bypass and the host's play head). It
 // hands every block, with one reading of the parameters and of the play
 // head, to its BlockDriver, which holds the signal path. The editor reads
-// the parameters and the meters through named accessors; tests, benchmarks
-// and tools look inside through ProcessorProbe (processor/ProcessorProbe.h).
+// the parameters and the meters through named accessors; what lies inside
+// the signal path, tests and tools see on a BlockDriver of their own.
 class TalvorineAudioProcessor final : public juce::AudioProcessor
 {
 public:
@@ -75,8 +73,6 @@ public:
     float meterReading (int meter) const noexcept { return driver.meterReading (meter); }
 
 private:
-    friend class ProcessorProbe;
-
     juce::AudioProcessorValueTreeState parameters;
     // The tree's atomic values in host order, looked up once.
     std::array<std::atomic<float>*, ParameterIds::count> parameterValues{};

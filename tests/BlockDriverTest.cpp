@@ -1,5 +1,6 @@
+#include "TestDriver.h"
+#include "dsp/OnePole.h"
 #include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "support/HostHarness.h"
 
@@ -8,12 +9,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
 {
-using Smoothed = TalvorineAudioProcessor::Smoothed;
-
+using Smoothed = BlockDriver::Smoothed;
+namespace id = ParameterIds;
 } // namespace
 
 TEST (BlockDriverTest, ChunksNeverExceedTheCapacity)
@@ -43,6 +45,106 @@ TEST (BlockDriverTest, ChunksNeverExceedTheCapacity)
     }
 }
 
+TEST (BlockDriverTest, ConstructedStateDoesNotMoveBeforePreparation)
+{
+    const BlockDriver driver;
+    EXPECT_EQ (driver.hostRate(), 44100.0f);
+    EXPECT_EQ (driver.internalRate(), 44100.0f);
+    EXPECT_EQ (driver.tempo(), 0.0f);
+    EXPECT_EQ (driver.envelope().inputGain(), 1.0f);
+    EXPECT_EQ (driver.envelope().ceiling(), 1.0f);
+    EXPECT_EQ (driver.pattern().output1Pattern().size(), 2u);
+    EXPECT_EQ (driver.dcBlocker().coefficient(), 0.0f);
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (driver.filter().state (channel).ladderFactor, 1u);
+        EXPECT_TRUE (driver.filter().state (channel).interpolator.sections.empty());
+    }
+    for (int m = 0; m < BlockDriver::kNumMeters; ++m)
+    {
+        EXPECT_EQ (driver.levelFollower (m).coefficient(), 0.0f);
+        EXPECT_EQ (driver.meterReading (m), 0.0f);
+    }
+}
+
+TEST (BlockDriverTest, PreparationComputesEveryCoefficient)
+{
+    const struct
+    {
+        float rate;
+        float level, dc, patternOutput;
+    } cases[] = { { 44100, 0.002845f, 0.001139f, 0.028093f }, { 96000, 0.001308f, 0.000523f, 0.013005f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        BlockDriver driver;
+        driver.prepare (c.rate);
+        const float internalRate = driver.internalRate();
+
+        for (int m = 0; m < BlockDriver::kNumMeters; ++m)
+            EXPECT_NEAR (driver.levelFollower (m).coefficient(), c.level, 0.0000005f);
+        EXPECT_NEAR (driver.dcBlocker().coefficient(), c.dc, 0.0000005f);
+        EXPECT_NEAR (driver.pattern().outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
+        EXPECT_EQ (driver.pattern().inverseRate(), 1.0f / internalRate);
+        const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
+        EXPECT_EQ (driver.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
+        EXPECT_EQ (driver.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
+
+        const auto& envelope = driver.envelope();
+        EXPECT_EQ (envelope.inputGain(), 16.0f);
+        EXPECT_EQ (envelope.ceiling(), 0.5011872f);
+        EXPECT_EQ (envelope.inverseRate(), 1.0f / internalRate);
+        EXPECT_EQ (envelope.postGain().target(), 2.0f);
+        EXPECT_TRUE (envelope.postGain().isGliding());
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const auto& state = driver.filter().state (channel);
+            EXPECT_EQ (state.feedback.coefficient(),
+                       onePoleCoefficient (ParameterSmoother::kCutoffHz, state.ladderRate));
+        }
+    }
+}
+
+// Preparing again (a host's new rate or block size) keeps what runs on: the
+// pattern clock and its smoothing, the DC blocker, the meters and the host's
+// tempo; the envelope and the filter start again from silence.
+TEST (BlockDriverTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
+{
+    TestDriver rig (44100.0f);
+    // One block from a host at 128 bpm gives the driver its tempo and the
+    // meters their readings.
+    rig.transport.hasPlayHead = true;
+    rig.transport.hasPosition = true;
+    rig.transport.bpm = 128.0;
+    auto block = sineBuffer (2, 512, 44100.0);
+    rig.process (block);
+    auto& driver = rig.driver;
+    const float envelopeReading = driver.meterReading (2);
+    ASSERT_GT (envelopeReading, 0.0f);
+
+    const auto stages = driver.stagesForTesting();
+    stages.pattern.setPhaseForTesting (12.5);
+    stages.pattern.setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
+    stages.dcBlocker.setStateForTesting (0, 0.1f);
+    stages.dcBlocker.setStateForTesting (1, -0.1f);
+    stages.levelFollowers[3].setState (0.3f);
+    stages.envelope.setStateForTesting (0.9f);
+    stages.filter.stateForTesting (0).stages = { 0.1f, 0.2f, 0.3f, 0.4f };
+
+    driver.prepare (48000.0f);
+
+    EXPECT_EQ (driver.pattern().phase(), 12.5);
+    EXPECT_EQ (driver.pattern().outputSmoothingState()[1], 0.5f);
+    EXPECT_EQ (driver.dcBlocker().state (0), 0.1f);
+    EXPECT_EQ (driver.levelFollower (3).state(), 0.3f);
+    EXPECT_EQ (driver.tempo(), 128.0f);
+    EXPECT_EQ (driver.meterReading (2), envelopeReading);
+    EXPECT_EQ (driver.envelope().state(), 0.0f);
+    EXPECT_EQ (driver.filter().state (0).stages[3], 0.0f);
+}
+
 TEST (BlockDriverTest, LevelControlsSetGainTargets)
 {
     const struct
@@ -52,15 +154,13 @@ TEST (BlockDriverTest, LevelControlsSetGainTargets)
 
     for (const auto& c : cases)
     {
-        TalvorineAudioProcessor processor;
-        processor.prepareToPlay (44100.0, 64);
-        setPlain (processor, ParameterIds::inputLevel, c.level);
-        setPlain (processor, ParameterIds::outputLevel, c.level);
+        TestDriver rig (44100.0f);
+        rig.set (id::inputLevelIndex, c.level);
+        rig.set (id::outputLevelIndex, c.level);
         auto buffer = sineBuffer (2, 64, 44100.0);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-        EXPECT_NEAR (processor.smoother (Smoothed::inputGain).target(), c.gain, 1.0e-6f) << c.level;
-        EXPECT_NEAR (processor.smoother (Smoothed::outputGain).target(), c.gain, 1.0e-6f) << c.level;
+        rig.process (buffer);
+        EXPECT_NEAR (rig.driver.smoother (Smoothed::inputGain).target(), c.gain, 1.0e-6f) << c.level;
+        EXPECT_NEAR (rig.driver.smoother (Smoothed::outputGain).target(), c.gain, 1.0e-6f) << c.level;
     }
 }
 
@@ -68,49 +168,45 @@ TEST (BlockDriverTest, LevelControlsSetGainTargets)
 // always on the first block after preparing.
 TEST (BlockDriverTest, ControlsFollowChangesAndPreparation)
 {
-    TalvorineAudioProcessor processor;
-    juce::MidiBuffer midi;
+    TestDriver rig (44100.0f);
     const auto process = [&]
     {
         auto buffer = sineBuffer (2, 64, 44100.0);
-        processor.processBlock (buffer, midi);
+        rig.process (buffer);
     };
-    const auto feedbackTarget = [&] { return probe (processor).stereoFilter().state (1).feedback.target(); };
+    const auto feedbackTarget = [&] { return rig.driver.filter().state (1).feedback.target(); };
 
-    setPlain (processor, ParameterIds::mainResonance, 0.5f);
-    processor.prepareToPlay (44100.0, 64);
+    rig.set (id::mainResonanceIndex, 0.5f);
     process();
     EXPECT_EQ (feedbackTarget(), 2.0f);
 
-    setPlain (processor, ParameterIds::mainResonance, 0.75f);
+    rig.set (id::mainResonanceIndex, 0.75f);
     process();
     EXPECT_EQ (feedbackTarget(), 3.0f);
 
-    for (const double rate : { 96000.0, 22050.0 })
+    for (const float rate : { 96000.0f, 22050.0f })
     {
-        processor.prepareToPlay (rate, 64);
+        rig.driver.prepare (rate);
         process();
         EXPECT_EQ (feedbackTarget(), 3.0f) << rate;
-        EXPECT_EQ (processor.smoother (Smoothed::outputGain).target(), 1.0f) << rate;
+        EXPECT_EQ (rig.driver.smoother (Smoothed::outputGain).target(), 1.0f) << rate;
     }
 }
 
 TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
 {
-    TalvorineAudioProcessor processor;
-    processor.prepareToPlay (44100.0, 512);
-    auto buffer = sineBuffer (2, 44100, 44100.0);
-    renderInBlocks (processor, buffer, 512);
-    ASSERT_FALSE (processor.smoother (Smoothed::outputGain).isGliding());
-    ASSERT_EQ (processor.smoother (Smoothed::outputGain).current(), 1.0f);
+    TestDriver rig (44100.0f);
+    rig.render (sineBuffer (2, 44100, 44100.0), 512);
+    const auto& gain = rig.driver.smoother (Smoothed::outputGain);
+    ASSERT_FALSE (gain.isGliding());
+    ASSERT_EQ (gain.current(), 1.0f);
 
-    setPlain (processor, ParameterIds::outputLevel, 0.7f);
+    rig.set (id::outputLevelIndex, 0.7f);
     auto block = sineBuffer (2, 512, 44100.0);
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
+    rig.process (block);
 
-    const auto& ramp = processor.smoother (Smoothed::outputGain).ramp();
-    const float c = processor.smoother (Smoothed::outputGain).coefficient();
+    const auto& ramp = gain.ramp();
+    const float c = gain.coefficient();
     EXPECT_NEAR (ramp[0], 1.0f + 0.122f * c, 1.0e-6f);
     for (size_t i = 1; i < 512; ++i)
         ASSERT_GT (ramp[i], ramp[i - 1]);
@@ -119,15 +215,14 @@ TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
 
 TEST (BlockDriverTest, SpectralOffGatesTheDefaultPatternInRhythm)
 {
-    TalvorineAudioProcessor processor;
-    setPlain (processor, ParameterIds::harmonic, 0.0f);
-    setPlain (processor, ParameterIds::modPtn, 1.0f);
-    setPlain (processor, ParameterIds::toneColor, 0.0f); // a low-pass that lets the sine through
-    setPlain (processor, ParameterIds::ptnShape, 4.0f);  // square: a step is loud, then quiet
-    processor.prepareToPlay (44100.0, 512);
+    TestDriver rig (44100.0f);
+    rig.set (id::harmonicIndex, 0.0f);
+    rig.set (id::modPtnIndex, 1.0f);
+    rig.set (id::toneColorIndex, 0.0f); // a low-pass that lets the sine through
+    rig.set (id::ptnShapeIndex, 4.0f);  // square: a step is loud, then quiet
 
     const int length = 44100 * 3;
-    const auto output = renderInBlocks (processor, sineBuffer (2, length, 44100.0), 512);
+    const auto output = rig.render (sineBuffer (2, length, 44100.0), 512);
 
     // Pattern "2" on the left at 6.581 steps per second: every second step is
     // silent. Compare the loudest and the quietest 20 ms window after the fade-in.
@@ -143,58 +238,141 @@ TEST (BlockDriverTest, SpectralOffGatesTheDefaultPatternInRhythm)
     EXPECT_LT (quietest, loudest * 0.05f);
 }
 
-// A signal whose pattern, envelope and filter all move, rendered at several
-// block sizes after the same warm-up.
+// Noise through a resonant filter that the envelope and, unless held, the
+// pattern move, rendered in blocks of several sizes and in blocks of
+// kReferenceBlock. The block size decides where the chunks start, and a
+// settling glide takes its last step (the last 0.0001) at the start of a
+// chunk; once every glide has settled, nothing done once a chunk shows in
+// the output.
 class BlockSizeTest : public testing::Test
 {
 protected:
-    static juce::AudioBuffer<float> render (int blockSize, bool warmUp)
+    enum class Pattern
     {
-        TalvorineAudioProcessor processor;
-        setPlain (processor, ParameterIds::mainResonance, 0.8f);
-        setPlain (processor, ParameterIds::envSens, 0.5f);
-        setPlain (processor, ParameterIds::toneColor, 0.2f);
-        processor.prepareToPlay (kRate, blockSize);
-        if (warmUp)
-            renderInBlocks (processor, sineBuffer (2, static_cast<int> (kRate * 1.5), kRate, 0.5f), 1024);
-        return renderInBlocks (processor, sineBuffer (2, 30000, kRate, 0.5f), blockSize);
+        movesTheCutoff,
+        held
+    };
+
+    static juce::AudioBuffer<float> render (int blockSize, Pattern pattern, bool settled)
+    {
+        TestDriver rig (static_cast<float> (kRate));
+        rig.set (id::mainResonanceIndex, 0.8f);
+        rig.set (id::envSensIndex, 0.5f);
+        rig.set (id::toneColorIndex, 0.2f);
+        if (pattern == Pattern::held)
+        {
+            // No depth of its own, and none that the envelope lends it.
+            rig.set (id::modPtnIndex, 0.0f);
+            rig.set (id::ptnEnvToIndex, 0.0f);
+        }
+        if (settled)
+            rig.render (noise(), kReferenceBlock);
+        return rig.render (noise(), blockSize);
     }
 
-    static float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    static const juce::AudioBuffer<float>& noise()
     {
-        float largest = 0.0f;
+        static const auto signal = []
+        {
+            juce::AudioBuffer<float> buffer (2, static_cast<int> (kSeconds * kRate));
+            juce::Random random (7);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            return buffer;
+        }();
+        return signal;
+    }
+
+    // The largest difference from sample `from` on, in dB of the reference's peak.
+    static float peakDifferenceDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference,
+                                   int from = 0)
+    {
+        float largest = 0.0f, peak = 0.0f;
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        {
+            peak = std::max (peak, reference.getMagnitude (c, 0, reference.getNumSamples()));
+            for (int i = from; i < reference.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (output.getSample (c, i) - reference.getSample (c, i)));
+        }
+        return juce::Decibels::gainToDecibels (largest / peak, kIdenticalDb);
+    }
+
+    // The RMS of the difference in dB of the reference's RMS, in the channel
+    // where it is larger.
+    static float rmsDifferenceDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& reference)
+    {
+        const int n = reference.getNumSamples();
+        float largest = kIdenticalDb;
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::AudioBuffer<float> difference (1, n);
+            difference.copyFrom (0, 0, output, c, 0, n);
+            difference.addFrom (0, 0, reference, c, 0, n, -1.0f);
+            largest = std::max (largest,
+                                juce::Decibels::gainToDecibels (
+                                    difference.getRMSLevel (0, 0, n) / reference.getRMSLevel (c, 0, n), kIdenticalDb));
+        }
         return largest;
     }
 
     static constexpr double kRate = 48000.0;
+    // More than four whole cycles of the default patterns (two and three
+    // steps at 6.6 steps per second and more while the envelope pulls).
+    static constexpr double kSeconds = 4.0;
+    static constexpr int kReferenceBlock = 4096;
+    static constexpr int kBlockSizes[] = { 1, 77, 512, 1000 };
+    static constexpr float kIdenticalDb = -400.0f;
 };
 
-TEST_F (BlockSizeTest, SettledOutputIsIdenticalForAnyBlockSize)
+TEST_F (BlockSizeTest, SettledControlsPlayTheSameToTheBitForAnyBlockSize)
 {
-    const auto reference = render (4096, true);
-    for (const int blockSize : { 512, 77, 1 })
-        EXPECT_EQ (largestDifference (render (blockSize, true), reference), 0.0f) << "block size " << blockSize;
+    for (const auto pattern : { Pattern::movesTheCutoff, Pattern::held })
+    {
+        const auto reference = render (kReferenceBlock, pattern, true);
+        for (const int blockSize : kBlockSizes)
+            EXPECT_EQ (peakDifferenceDb (render (blockSize, pattern, true), reference), kIdenticalDb)
+                << "block size " << blockSize << ", pattern " << (pattern == Pattern::held ? "held" : "moving");
+    }
 }
 
-TEST_F (BlockSizeTest, GlidesAfterPreparationEndOnChunkBoundaries)
+// A fresh driver's controls glide from 0 to their values in its first
+// blocks. With the pattern held, where those glides end shows only until
+// they have.
+TEST_F (BlockSizeTest, WithThePatternHeldBlockSizesAgreeOnceTheGlidesHaveSettled)
 {
-    // A settling smoother jumps the last 0.0001 at the start of the next
-    // chunk, so while controls glide the block size may shift a pattern edge
-    // by a fraction of a sample; the sound stays the same.
-    const auto reference = render (4096, false);
-    for (const int blockSize : { 512, 77, 1 })
+    // Measured: at most -58.2 dB, about a quarter of a second in, where the
+    // glides end; the last difference 1.25 s in.
+    constexpr float kWhileSettlingDb = -50.0f;
+    constexpr double kSettledSeconds = 2.0;
+
+    const auto reference = render (kReferenceBlock, Pattern::held, false);
+    for (const int blockSize : kBlockSizes)
     {
-        const auto output = render (blockSize, false);
-        juce::AudioBuffer<float> difference (output);
-        for (int c = 0; c < 2; ++c)
-            difference.addFrom (c, 0, reference, c, 0, reference.getNumSamples(), -1.0f);
-        EXPECT_LT (largestDifference (output, reference), 0.05f) << "block size " << blockSize;
-        EXPECT_LT (difference.getRMSLevel (0, 0, difference.getNumSamples()),
-                   0.001f * reference.getRMSLevel (0, 0, reference.getNumSamples()) + 1.0e-4f)
-            << "block size " << blockSize;
+        SCOPED_TRACE (testing::Message() << "block size " << blockSize);
+        const auto output = render (blockSize, Pattern::held, false);
+        EXPECT_LT (peakDifferenceDb (output, reference), kWhileSettlingDb);
+        EXPECT_EQ (peakDifferenceDb (output, reference, static_cast<int> (kSettledSeconds * kRate)), kIdenticalDb);
+    }
+}
+
+// With the pattern moving the cutoff, the block size moves it for good: its
+// clock sums the glided speed, and where the speed's last step fell leaves it
+// a fraction of a sample apart, which shows at the pattern's steep edges.
+TEST_F (BlockSizeTest, WithThePatternMovingTheCutoffBlockSizesShiftItByAFractionOfASample)
+{
+    // Measured: peaks up to -32.6 dB at the edges, at most -50.5 dB in RMS;
+    // another noise gave -36 and -56 dB.
+    constexpr float kShiftedPatternPeakDb = -26.0f;
+    constexpr float kShiftedPatternRmsDb = -44.0f;
+
+    const auto reference = render (kReferenceBlock, Pattern::movesTheCutoff, false);
+    for (const int blockSize : kBlockSizes)
+    {
+        SCOPED_TRACE (testing::Message() << "block size " << blockSize);
+        const auto output = render (blockSize, Pattern::movesTheCutoff, false);
+        EXPECT_LT (peakDifferenceDb (output, reference), kShiftedPatternPeakDb);
+        EXPECT_LT (rmsDifferenceDb (output, reference), kShiftedPatternRmsDb);
     }
 }
 
@@ -202,10 +380,8 @@ TEST (BlockDriverTest, LowHostRatesFillEveryInternalSampleFromTheInput)
 {
     for (const double rate : { 22050.0, 16000.0, 8000.0 })
     {
-        TalvorineAudioProcessor processor;
-        processor.prepareToPlay (rate, 600);
-        const auto input = sineBuffer (2, 5000, rate);
-        const auto output = renderInBlocks (processor, input, 600);
+        TestDriver rig (static_cast<float> (rate));
+        const auto output = rig.render (sineBuffer (2, 5000, rate), 600);
         EXPECT_GT (output.getRMSLevel (0, 2500, 2500), 0.01f) << rate;
         for (int i = 0; i < output.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (output.getSample (0, i)));
@@ -231,26 +407,26 @@ TEST (BlockDriverTest, MonoSeesChannelZeroAlone)
 
     for (int i = 0; i < signal.getNumSamples(); ++i)
         ASSERT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << i;
-    for (size_t m = 0; m < 4; ++m)
-        EXPECT_EQ (probe (mono).meterReadings()[m].load(), probe (stereo).meterReadings()[m].load()) << m;
+    for (int m = 0; m < TalvorineAudioProcessor::kNumMeters; ++m)
+        EXPECT_EQ (mono.meterReading (m), stereo.meterReading (m)) << m;
 }
 
 TEST (BlockDriverTest, MetersStayInTheirRanges)
 {
-    TalvorineAudioProcessor processor;
-    processor.prepareToPlay (44100.0, 512);
+    TestDriver rig (44100.0f);
     juce::AudioBuffer<float> steady (2, 44100);
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (steady.getWritePointer (c), 0.025f, 44100);
-    renderInBlocks (processor, steady, 512);
+    rig.render (steady, 512);
 
-    EXPECT_GE (probe (processor).meterReadings()[0].load(), 0.0f);
-    EXPECT_LE (probe (processor).meterReadings()[0].load(), 1.0f);
-    EXPECT_GE (probe (processor).meterReadings()[1].load(), 0.0f);
-    EXPECT_LE (probe (processor).meterReadings()[1].load(), 1.0f);
-    EXPECT_GT (probe (processor).meterReadings()[2].load(), 0.0f);
+    const auto& driver = rig.driver;
+    EXPECT_GE (driver.meterReading (0), 0.0f);
+    EXPECT_LE (driver.meterReading (0), 1.0f);
+    EXPECT_GE (driver.meterReading (1), 0.0f);
+    EXPECT_LE (driver.meterReading (1), 1.0f);
+    EXPECT_GT (driver.meterReading (2), 0.0f);
     // The input reading is 20 x the RMS of the smoothed channel sum: full at 0.05.
-    EXPECT_NEAR (probe (processor).meterReadings()[3].load(), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (driver.meterReading (3), 1.0f, 1.0e-3f);
 }
 
 TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
@@ -258,7 +434,7 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
     const struct
     {
         const char* name;
-        bool attachPlayHead, hasPosition, playing;
+        bool hasPlayHead, hasPosition, playing;
         double bpm, beats;
         bool expectMoving;
         float expectedTempo;
@@ -275,39 +451,113 @@ TEST (BlockDriverTest, PlayHeadDrivesTheSyncedPattern)
         { "infinite tempo", true, true, false, std::numeric_limits<double>::infinity(), 0.0, false, 0.0f },
     };
 
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TalvorineAudioProcessor processor;
-        setPlain (processor, ParameterIds::ptnSync, 1.0f);
-        TestPlayHead head;
-        head.hasPosition = c.hasPosition;
-        head.playing = c.playing;
-        head.bpm = c.bpm;
-        head.beats = c.beats;
-        if (c.attachPlayHead)
-            processor.setPlayHead (&head);
-        processor.prepareToPlay (44100.0, 512);
+        TestDriver rig (static_cast<float> (kRate));
+        rig.set (id::ptnSyncIndex, 1.0f);
+        // The host's transport after `played` samples; a playing host's
+        // position moves on with them.
+        const auto transportAfter = [&c] (std::int64_t played)
+        {
+            HostTransport transport;
+            transport.hasPlayHead = c.hasPlayHead;
+            transport.hasPosition = c.hasPlayHead && c.hasPosition;
+            if (transport.hasPosition)
+            {
+                transport.bpm = c.bpm;
+                transport.playing = c.playing;
+                transport.beats = c.beats + static_cast<double> (played) / kRate * c.bpm / 60.0;
+                transport.samples = played;
+            }
+            return transport;
+        };
 
-        auto buffer = sineBuffer (2, 512, 44100.0);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-        const double phaseAfterFirst = probe (processor).patternModulator().phase();
-        head.samples += buffer.getNumSamples();
-        processor.processBlock (buffer, midi);
-        const double phaseAfterSecond = probe (processor).patternModulator().phase();
+        auto buffer = sineBuffer (2, kBlock, kRate);
+        rig.transport = transportAfter (0);
+        rig.process (buffer);
+        const double phaseAfterFirst = rig.driver.pattern().phase();
+        rig.transport = transportAfter (kBlock);
+        rig.process (buffer);
+        const double phaseAfterSecond = rig.driver.pattern().phase();
 
-        EXPECT_EQ (probe (processor).lastTempo(), c.expectedTempo);
-        if (c.playing && c.hasPosition && c.attachPlayHead && c.expectMoving)
+        EXPECT_EQ (rig.driver.tempo(), c.expectedTempo);
+        if (c.playing && c.hasPosition && c.hasPlayHead && c.expectMoving)
         {
             // Restarted at the host's position of the second call.
-            const double secondStart = c.beats + 512.0 / 44100.0 * c.bpm / 60.0;
+            const double secondStart = c.beats + kBlock / kRate * c.bpm / 60.0;
             EXPECT_NEAR (phaseAfterSecond, secondStart, 0.01);
         }
         else
             EXPECT_EQ (phaseAfterSecond != phaseAfterFirst, c.expectMoving);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+    }
+}
+
+// The processor reads its play head once a block and hands the driver what
+// it tells: a driver given that transport itself plays the same to the bit.
+TEST (BlockDriverTest, ProcessorHandsTheDriverWhatItsPlayHeadTells)
+{
+    constexpr double kRate = 44100.0;
+    constexpr int kBlock = 512, kBlocks = 40;
+    const struct
+    {
+        const char* name;
+        bool hasPlayHead, hasPosition, hasSongPosition, playing;
+    } cases[] = {
+        { "no play head", false, false, false, false },
+        { "a play head without a position", true, false, false, false },
+        { "playing", true, true, true, true },
+        { "stopped", true, true, true, false },
+        { "a position without beats", true, true, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestPlayHead head;
+        head.hasPosition = c.hasPosition;
+        head.hasSongPosition = c.hasSongPosition;
+        head.playing = c.playing;
+        head.bpm = 97.0;
+        head.beats = 3.3;
+        head.rate = kRate;
+        TalvorineAudioProcessor processor;
+        if (c.hasPlayHead)
+            processor.setPlayHead (&head);
+        setPlain (processor, ParameterIds::ptnSync, 1.0f);
+        processor.prepareToPlay (kRate, kBlock);
+        const auto input = sineBuffer (2, kBlock * kBlocks, kRate);
+        const auto fromProcessor = renderInBlocks (processor, input, kBlock, &head);
+
+        TestDriver rig (static_cast<float> (kRate));
+        rig.set (id::ptnSyncIndex, 1.0f);
+        auto fromDriver = input;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const auto played = static_cast<std::int64_t> (b * kBlock);
+            auto& transport = rig.transport;
+            transport.hasPlayHead = c.hasPlayHead;
+            transport.hasPosition = c.hasPlayHead && c.hasPosition;
+            if (transport.hasPosition)
+            {
+                transport.bpm = head.bpm;
+                transport.playing = c.playing;
+                if (c.hasSongPosition)
+                    transport.beats =
+                        played == 0 ? head.beats : head.beats + static_cast<double> (played) / kRate * head.bpm / 60.0;
+                transport.samples = played;
+            }
+            juce::AudioBuffer<float> block (fromDriver.getArrayOfWritePointers(), 2, b * kBlock, kBlock);
+            rig.process (block);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (fromDriver.getSample (ch, i), fromProcessor.getSample (ch, i)) << ch << ", " << i;
     }
 }
 
@@ -339,34 +589,36 @@ TEST (BlockDriverTest, SyncedPatternRestartsOnlyAtAFreshHostPosition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        TalvorineAudioProcessor processor;
-        setPlain (processor, ParameterIds::ptnSync, 1.0f);
-        setPlain (processor, ParameterIds::ptnSyncSpeed, 7.0f); // "1/4"
-        TestPlayHead head;
-        processor.setPlayHead (&head);
-        processor.prepareToPlay (kRate, kBlock);
-        juce::MidiBuffer midi;
+        TestDriver rig (static_cast<float> (kRate));
+        rig.set (id::ptnSyncIndex, 1.0f);
+        rig.set (id::ptnSyncSpeedIndex, 7.0f); // "1/4"
+        // A host at 120 bpm whose sample count stays at 0.
+        auto& transport = rig.transport;
+        transport.hasPlayHead = true;
+        transport.hasPosition = true;
+        transport.bpm = 120.0;
+        transport.samples = 0;
 
         // A second of transport stopped at beat 0 brings the clock to the
         // tempo's rate.
-        head.playing = false;
+        transport.playing = false;
+        transport.beats = 0.0;
         for (int i = 0; i < static_cast<int> (kRate) / kBlock; ++i)
         {
             auto warmUp = sineBuffer (2, kBlock, kRate);
-            processor.processBlock (warmUp, midi);
+            rig.process (warmUp);
         }
 
-        head.playing = true;
-        head.hasSongPosition = c.songPosition;
-        double phase = probe (processor).patternModulator().phase();
+        transport.playing = true;
+        double phase = rig.driver.pattern().phase();
         for (const auto& [beats, restarts] :
              { std::pair (c.firstBeats, c.restartsAtFirst), std::pair (c.secondBeats, c.restartsAtSecond) })
         {
-            head.beats = beats;
+            transport.beats = c.songPosition ? std::optional (beats) : std::nullopt;
             auto buffer = sineBuffer (2, kBlock, kRate);
-            processor.processBlock (buffer, midi);
+            rig.process (buffer);
             const double expected = (restarts ? beats : phase) + kStepsPerBlock;
-            phase = probe (processor).patternModulator().phase();
+            phase = rig.driver.pattern().phase();
             EXPECT_NEAR (phase, expected, 1.0e-3) << (restarts ? "restarted at " : "ran on from ") << beats;
         }
     }
@@ -458,19 +710,36 @@ TEST (BlockDriverTest, SyncFollowsAnExactHostToTheSubSample)
     }
 }
 
+// A block without samples: targets and tempo update, no audio state moves.
+TEST (BlockDriverTest, EmptyBlockMovesTargetsButNoAudioState)
+{
+    TestDriver rig (44100.0f);
+    auto block = sineBuffer (2, 64, 44100.0);
+    rig.process (block);
+
+    const auto& driver = rig.driver;
+    const auto stagesBefore = driver.filter().state (0).stages;
+    const double phaseBefore = driver.pattern().phase();
+    const float envelopeBefore = driver.envelope().state();
+    rig.set (id::mainFrequencyIndex, 0.9f);
+    rig.transport.hasPlayHead = true;
+    rig.transport.hasPosition = true;
+    rig.transport.bpm = 100.0;
+    juce::AudioBuffer<float> empty (2, 0);
+    rig.process (empty);
+
+    EXPECT_EQ (driver.smoother (Smoothed::frequency).target(), 0.9f);
+    EXPECT_EQ (driver.tempo(), 100.0f);
+    EXPECT_EQ (driver.filter().state (0).stages, stagesBefore);
+    EXPECT_EQ (driver.pattern().phase(), phaseBefore);
+    EXPECT_EQ (driver.envelope().state(), envelopeBefore);
+}
+
 TEST (BlockDriverTest, AwkwardBuffersAreHandled)
 {
     TalvorineAudioProcessor processor;
     processor.prepareToPlay (44100.0, 64);
     juce::MidiBuffer midi;
-
-    // No samples: targets and tempo update, no audio state moves.
-    setPlain (processor, ParameterIds::mainFrequency, 0.9f);
-    const auto stateBefore = probe (processor).stereoFilter().state (0).stages;
-    juce::AudioBuffer<float> empty (2, 0);
-    processor.processBlock (empty, midi);
-    EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), 0.9f);
-    EXPECT_EQ (probe (processor).stereoFilter().state (0).stages, stateBefore);
 
     // More channels than the layout: only the first two are touched.
     juce::AudioBuffer<float> wide (4, 300);
@@ -553,92 +822,93 @@ TEST (BlockDriverTest, OutputIsFiniteAgainSoonAfterBadInput)
 TEST (BlockDriverTest, NonFiniteStateReturnsToItsPreparedValue)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    using Poison = std::function<void (TalvorineAudioProcessor&)>;
+    using Poison = std::function<void (const BlockDriver::StagesForTesting&)>;
     const struct
     {
         const char* where;
         Poison poison;
     } cases[] = {
         { "ladder stage",
-          [] (auto& p) {
-              probe (p).stereoFilter().stateForTesting (1).stages = { 0.0f, 0.0f, nan, 0.0f };
+          [] (const auto& s) {
+              s.filter.stateForTesting (1).stages = { 0.0f, 0.0f, nan, 0.0f };
           } },
         { "interpolation filter",
-          [] (auto& p) { probe (p).stereoFilter().stateForTesting (0).interpolator.sections[1].z2 = nan; } },
+          [] (const auto& s) { s.filter.stateForTesting (0).interpolator.sections[1].z2 = nan; } },
         { "decimation filter",
-          [] (auto& p) { probe (p).stereoFilter().stateForTesting (1).decimator.sections[0].z1 = INFINITY; } },
-        { "envelope", [] (auto& p) { probe (p).envelopeFollower().setStateForTesting (nan); } },
-        { "pattern clock", [] (auto& p) { probe (p).patternModulator().setPhaseForTesting (std::nan ("")); } },
+          [] (const auto& s) { s.filter.stateForTesting (1).decimator.sections[0].z1 = INFINITY; } },
+        { "envelope", [] (const auto& s) { s.envelope.setStateForTesting (nan); } },
+        { "pattern clock", [] (const auto& s) { s.pattern.setPhaseForTesting (std::nan ("")); } },
         { "pattern output smoothing",
-          [] (auto& p)
-          {
-              probe (p).patternModulator().setOutputSmoothingStateForTesting (
-                  { probe (p).patternModulator().outputSmoothingState()[0], nan });
+          [] (const auto& s) {
+              s.pattern.setOutputSmoothingStateForTesting ({ s.pattern.outputSmoothingState()[0], nan });
           } },
-        { "DC blocker", [] (auto& p) { probe (p).dcBlocker().setStateForTesting (0, -INFINITY); } },
-        { "level follower", [] (auto& p) { probe (p).levelFollowers()[3].setState (nan); } },
+        { "DC blocker", [] (const auto& s) { s.dcBlocker.setStateForTesting (0, -INFINITY); } },
+        { "level follower", [] (const auto& s) { s.levelFollowers[3].setState (nan); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.where);
-        TalvorineAudioProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
+        TestDriver rig (44100.0f);
         auto buffer = sineBuffer (2, 512, 44100.0);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
+        rig.process (buffer);
 
-        c.poison (processor);
+        c.poison (rig.driver.stagesForTesting());
         buffer = sineBuffer (2, 512, 44100.0);
-        processor.processBlock (buffer, midi);
+        rig.process (buffer);
 
+        const auto& driver = rig.driver;
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            const auto& filterState = probe (processor).stereoFilter().state (channel);
-            for (const float s : filterState.stages)
+            const auto& state = driver.filter().state (channel);
+            for (const float s : state.stages)
                 EXPECT_TRUE (std::isfinite (s));
-            EXPECT_TRUE (filterState.interpolator.stateIsFinite());
-            EXPECT_TRUE (filterState.decimator.stateIsFinite());
+            EXPECT_TRUE (state.interpolator.stateIsFinite());
+            EXPECT_TRUE (state.decimator.stateIsFinite());
         }
-        EXPECT_TRUE (std::isfinite (probe (processor).envelopeFollower().state()));
-        EXPECT_TRUE (std::isfinite (probe (processor).patternModulator().phase()));
-        for (const float s : probe (processor).patternModulator().outputSmoothingState())
+        EXPECT_TRUE (std::isfinite (driver.envelope().state()));
+        EXPECT_TRUE (std::isfinite (driver.pattern().phase()));
+        for (const float s : driver.pattern().outputSmoothingState())
             EXPECT_TRUE (std::isfinite (s));
         for (size_t lane = 0; lane < DcBlocker::kLanes; ++lane)
-            EXPECT_TRUE (std::isfinite (probe (processor).dcBlocker().state (lane)));
-        for (size_t m = 0; m < probe (processor).levelFollowers().size(); ++m)
+            EXPECT_TRUE (std::isfinite (driver.dcBlocker().state (lane)));
+        for (int m = 0; m < BlockDriver::kNumMeters; ++m)
         {
-            EXPECT_TRUE (std::isfinite (probe (processor).levelFollowers()[m].state()));
-            EXPECT_TRUE (std::isfinite (probe (processor).meterReadings()[m].load()));
+            EXPECT_TRUE (std::isfinite (driver.levelFollower (m).state()));
+            EXPECT_TRUE (std::isfinite (driver.meterReading (m)));
         }
 
         buffer = sineBuffer (2, 512, 44100.0);
-        processor.processBlock (buffer, midi);
+        rig.process (buffer);
         EXPECT_TRUE (allFinite (buffer));
     }
 }
 
-TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
+// Reset ends the tails the filters, the envelope and the DC blocker hold;
+// the pattern clock and the glides run on.
+TEST (BlockDriverTest, ResetClearsTheTailsAndKeepsTheClockAndTheGlides)
 {
-    TalvorineAudioProcessor processor;
-    setPlain (processor, ParameterIds::mainResonance, 1.0f);
-    setPlain (processor, ParameterIds::mainFrequency, 0.3f);
-    processor.prepareToPlay (44100.0, 512);
-    auto loud = sineBuffer (2, 44100, 44100.0, 0.8f);
-    renderInBlocks (processor, loud, 512);
+    TestDriver rig (44100.0f);
+    rig.set (id::mainResonanceIndex, 1.0f);
+    rig.set (id::mainFrequencyIndex, 0.3f);
+    rig.render (sineBuffer (2, 44100, 44100.0, 0.8f), 512);
 
-    const double phase = probe (processor).patternModulator().phase();
-    const float frequencyTarget = processor.smoother (Smoothed::frequency).target();
-    processor.reset();
+    auto& driver = rig.driver;
+    const double phase = driver.pattern().phase();
+    const float frequencyTarget = driver.smoother (Smoothed::frequency).target();
+    ASSERT_NE (driver.envelope().state(), 0.0f);
+    driver.reset();
 
-    EXPECT_EQ (probe (processor).patternModulator().phase(), phase);
-    EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
-    EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
-    EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
+    EXPECT_EQ (driver.pattern().phase(), phase);
+    EXPECT_EQ (driver.smoother (Smoothed::frequency).target(), frequencyTarget);
+    EXPECT_EQ (driver.envelope().state(), 0.0f);
+    for (size_t lane = 0; lane < DcBlocker::kLanes; ++lane)
+        EXPECT_EQ (driver.dcBlocker().state (lane), 0.0f);
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto& filterState = probe (processor).stereoFilter().state (c);
-        for (const auto* filter : { &filterState.interpolator, &filterState.decimator })
+        const auto& state = driver.filter().state (c);
+        EXPECT_EQ (state.stages, (std::array<float, kNumLadderStages>{}));
+        for (const auto* filter : { &state.interpolator, &state.decimator })
             for (const auto& section : filter->sections)
                 EXPECT_TRUE (section.z1 == 0.0 && section.z2 == 0.0);
     }
@@ -646,7 +916,7 @@ TEST (BlockDriverTest, ResetEndsTheTailAndKeepsTheControls)
     // Without the old tail, silence in is silence out.
     juce::AudioBuffer<float> silence (2, 2048);
     silence.clear();
-    const auto output = renderInBlocks (processor, silence, 512);
+    const auto output = rig.render (silence, 512);
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (output.getMagnitude (c, 0, output.getNumSamples()), 0.0f);
 }

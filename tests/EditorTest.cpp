@@ -3,7 +3,6 @@
 #include "gui/ValueText.h"
 #include "gui/WrappedTalvorineAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "support/HostHarness.h"
 
@@ -12,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -20,6 +20,36 @@ namespace
 template <typename Look> const Look& lookOf (const juce::Component& component)
 {
     return dynamic_cast<const Look&> (component.getLookAndFeel());
+}
+
+// A component's children of one type, in the order they were added: how the
+// tests find the parts of a panel.
+template <typename Child> std::vector<Child*> childrenOf (juce::Component& parent)
+{
+    std::vector<Child*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Child*> (child))
+            found.push_back (typed);
+    return found;
+}
+
+// The one child of a type; the test fails where there is none or more.
+template <typename Child> Child& onlyChildOf (juce::Component& parent)
+{
+    const auto found = childrenOf<Child> (parent);
+    EXPECT_EQ (found.size(), 1u) << typeid (Child).name();
+    return *found.at (0);
+}
+
+// The button a user finds by its tooltip.
+juce::Button& buttonWithTooltip (juce::Component& parent, const juce::String& tooltip)
+{
+    std::vector<juce::Button*> found;
+    for (auto* button : childrenOf<juce::Button> (parent))
+        if (button->getTooltip() == tooltip)
+            found.push_back (button);
+    EXPECT_EQ (found.size(), 1u) << tooltip;
+    return *found.at (0);
 }
 
 // Keeps the settings file in a folder of its own, never the user's, and opens
@@ -61,7 +91,7 @@ protected:
     // Drags the editor's grip by (dx, dy) pixels in a few steps, as a hand does.
     static void dragGripBy (WrappedTalvorineAudioProcessorEditor& editor, int dx, int dy)
     {
-        juce::Component& grip = editor.getResizeGripForTesting(); // its mouse handlers are public here
+        juce::Component& grip = onlyChildOf<vashel::gui::ResizeGrip> (editor); // its mouse handlers are public here
         const juce::Point<float> start (5.0f, 5.0f);
         const auto at = [&grip, start] (juce::Point<int> moved)
         {
@@ -217,10 +247,10 @@ TEST_F (EditorTest, AnySizeAHostForcesShowsTheWholePanelCentredAndRemembersItsSc
             const auto shown = juce::Rectangle<float> (1024.0f, 432.0f).transformedBy (transform);
             EXPECT_LE (std::abs (shown.getX() - (static_cast<float> (size.x) - shown.getRight())), 1.0f);
             EXPECT_LE (std::abs (shown.getY() - (static_cast<float> (size.y) - shown.getBottom())), 1.0f);
-            EXPECT_EQ (editor->getResizeGripForTesting().getBounds(),
+            EXPECT_EQ (onlyChildOf<vashel::gui::ResizeGrip> (*editor).getBounds(),
                        juce::Rectangle<float> (998.0f, 390.0f, 16.0f, 16.0f).transformedBy (transform).toNearestInt());
             EXPECT_FLOAT_EQ (
-                lookOf<vashel::gui::TooltipLookAndFeel> (editor->getTooltipWindowForTesting()).font.getHeight(),
+                lookOf<vashel::gui::TooltipLookAndFeel> (onlyChildOf<juce::TooltipWindow> (*editor)).font.getHeight(),
                 std::max (13.0f, 15.0f * scale));
 
             editor.reset();
@@ -388,19 +418,30 @@ TEST_F (EditorTest, SyncSwitchSwapsTheSpeedKnobsAlsoFromTheHost)
 TEST_F (EditorTest, LedsShowClampedReadings)
 {
     auto editor = openEditor();
+    auto& panel = editor->getMainPanel();
     const float readings[] = { 1.7f, -0.2f, 0.5f, 0.25f };
     const int alphas[] = { 255, 0, 128, 64 };
-    for (size_t i = 0; i < 4; ++i)
-        probe (processor).meterReadings()[i].store (readings[i]);
-
-    editor->getMainPanel().updateMeters();
+    for (int i = 0; i < 4; ++i)
+        panel.showMeterReading (i, readings[i]);
+    // The LEDs in meter order.
+    const auto leds = childrenOf<vashel::gui::MeterLED> (panel);
+    ASSERT_EQ (leds.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto& led = editor->getMainPanel().getMeterLedForTesting (i);
+        const auto& led = *leds[i];
         EXPECT_GE (led.level, 0.0f);
         EXPECT_LE (led.level, 1.0f);
         EXPECT_EQ (vashel::gui::MeterLED::glowAlpha (led.level), alphas[i]) << i;
     }
+
+    // The timer shows the processor's own readings: a loud input reads
+    // beyond full scale.
+    processor.prepareToPlay (44100.0, 512);
+    renderInBlocks (processor, sineBuffer (2, 4410, 44100.0, 0.5f), 512);
+    ASSERT_GT (processor.meterReading (3), 1.0f);
+    panel.updateMeters();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (leds[i]->level, juce::jlimit (0.0f, 1.0f, processor.meterReading (static_cast<int> (i)))) << i;
 }
 
 TEST_F (EditorTest, PanelsOpenAndClose)
@@ -410,36 +451,36 @@ TEST_F (EditorTest, PanelsOpenAndClose)
     EXPECT_FALSE (panel.getHiddenPanel().isVisible());
     EXPECT_FALSE (panel.getInfoPanel().isVisible());
     EXPECT_EQ (panel.getHiddenPanel().getBounds(), juce::Rectangle<int> (630, 226, 394, 206));
-    EXPECT_EQ (panel.getHiddenPanel().getCloseButtonForTesting().getX(), 186);
+    auto& hiddenPanelClose = onlyChildOf<juce::TextButton> (panel.getHiddenPanel());
+    EXPECT_EQ (hiddenPanelClose.getX(), 186);
 
-    panel.getHiddenPanelButtonForTesting().onClick();
+    buttonWithTooltip (panel, "More controls").onClick();
     EXPECT_TRUE (panel.getHiddenPanel().isVisible());
     // The main knobs end above the hidden panel.
     EXPECT_LE (panel.getKnob (TalvorineComponent::frequencyKnob).getBottom(), panel.getHiddenPanel().getY());
 
     using vashel::gui::InfoPanel;
     auto& info = panel.getInfoPanel();
-    const auto text = [&info] (InfoPanel::Line line) { return info.getLabelForTesting (line).getText(); };
-    panel.getLogoButtonForTesting().onClick();
+    // The texts in the order of their lines.
+    const auto label = [&info] (InfoPanel::Line line) -> juce::Label&
+    { return *childrenOf<juce::Label> (info).at (static_cast<size_t> (line)); };
+    const auto text = [&label] (InfoPanel::Line line) { return label (line).getText(); };
+    buttonWithTooltip (panel, "About").onClick();
     EXPECT_TRUE (info.isVisible());
     EXPECT_EQ (text (InfoPanel::nameLine), "Talvorine - Flux Crest");
     EXPECT_EQ (text (InfoPanel::versionLine), "1.1.0");
     EXPECT_TRUE (text (InfoPanel::buildLine).containsOnly ("0123456789abcdef"));
     EXPECT_EQ (text (InfoPanel::buildLine).length(), 7);
     // Right-hand texts end in one line.
-    const auto rightEnd = [&info] (InfoPanel::Line line)
-    {
-        const auto& label = info.getLabelForTesting (line);
-        return label.getX() + label.getWidth() / 2;
-    };
+    const auto rightEnd = [&label] (InfoPanel::Line line) { return label (line).getX() + label (line).getWidth() / 2; };
     EXPECT_EQ (rightEnd (InfoPanel::webLine), rightEnd (InfoPanel::mailLine));
     EXPECT_EQ (rightEnd (InfoPanel::versionLine), rightEnd (InfoPanel::buildLine));
 
-    info.getCloseButtonForTesting().onClick();
+    onlyChildOf<juce::Button> (info).onClick();
     EXPECT_FALSE (info.isVisible());
     EXPECT_TRUE (panel.getHiddenPanel().isVisible());
 
-    panel.getHiddenPanel().getCloseButtonForTesting().onClick();
+    hiddenPanelClose.onClick();
     EXPECT_FALSE (panel.getHiddenPanel().isVisible());
 }
 
@@ -447,11 +488,9 @@ TEST_F (EditorTest, EveryPanelPaintsWithoutAWindow)
 {
     auto editor = openEditor();
     auto& panel = editor->getMainPanel();
-    ASSERT_NE (panel.getArtworkForTesting(), nullptr);
     for (const auto knob : { TalvorineComponent::speedKnob, TalvorineComponent::frequencyKnob })
         ASSERT_NE (lookOf<vashel::gui::DrawableKnobLookAndFeel> (panel.getKnob (knob)).knobImage, nullptr);
-    ASSERT_NE (lookOf<vashel::gui::LogoButtonLookAndFeel> (panel.getLogoButtonForTesting()).normalImage, nullptr);
-    ASSERT_NE (panel.getInfoPanel().getLogoForTesting(), nullptr);
+    ASSERT_NE (lookOf<vashel::gui::LogoButtonLookAndFeel> (buttonWithTooltip (panel, "About")).normalImage, nullptr);
 
     const auto plain = panel.createComponentSnapshot (panel.getLocalBounds());
     // Inside the LFO frame, clear of knobs and captions: the frame's dark green.
@@ -464,9 +503,18 @@ TEST_F (EditorTest, EveryPanelPaintsWithoutAWindow)
     const auto withHidden = panel.getHiddenPanel().createComponentSnapshot (panel.getHiddenPanel().getLocalBounds());
     EXPECT_EQ (withHidden.getPixelAt (197, 60).getGreen(), 0x58);
 
-    panel.getInfoPanel().setVisible (true);
+    auto& info = panel.getInfoPanel();
+    info.setVisible (true);
     const auto withInfo = panel.createComponentSnapshot (panel.getLocalBounds());
     EXPECT_LT (withInfo.getPixelAt (10, 160).getGreen(), 0x10); // darkened to about a tenth
+    // The logo, faint in the middle, clear of the texts in the corners: the
+    // overlay alone is more than its even darkening there.
+    const auto overlay = info.createComponentSnapshot (info.getLocalBounds());
+    const auto darkening = overlay.getPixelAt (info.getWidth() / 2, 1);
+    bool logoShows = false;
+    for (int x = 0; x < info.getWidth(); ++x)
+        logoShows = logoShows || overlay.getPixelAt (x, info.getHeight() / 2) != darkening;
+    EXPECT_TRUE (logoShows);
 }
 
 TEST_F (EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
@@ -879,7 +927,7 @@ TEST_F (EditorTest, SizesFromHalfToDoubleKeepTheGripClearOfLogoAndFrames)
         EXPECT_EQ (editor->getMainPanel().getTransform().mat00, factor);
         EXPECT_TRUE (editor->resizableCorner == nullptr); // JUCE's fixed grip is not used
 
-        const auto& grip = editor->getResizeGripForTesting();
+        const auto& grip = onlyChildOf<vashel::gui::ResizeGrip> (*editor);
         EXPECT_TRUE (grip.isVisible());
         EXPECT_EQ (grip.getBounds(), (juce::Rectangle<float> (998.0f, 390.0f, 16.0f, 16.0f) * factor).toNearestInt());
         const auto gripInDesign = grip.getBounds().toFloat() / factor;
@@ -893,21 +941,22 @@ TEST_F (EditorTest, ButtonsHaveTooltipsAndEscapeClosesTheInfoPanel)
 {
     auto editor = openEditor();
     auto& panel = editor->getMainPanel();
-    EXPECT_EQ (panel.getHiddenPanelButtonForTesting().getTooltip(), "More controls");
-    EXPECT_EQ (panel.getLogoButtonForTesting().getTooltip(), "About");
-    EXPECT_EQ (editor->getTooltipWindowForTesting().getParentComponent(), editor.get());
-    EXPECT_NE (
-        dynamic_cast<const vashel::gui::TooltipLookAndFeel*> (&editor->getTooltipWindowForTesting().getLookAndFeel()),
-        nullptr);
+    // Each tooltip on the one button that does what it says.
+    buttonWithTooltip (panel, "More controls").onClick();
+    EXPECT_TRUE (panel.getHiddenPanel().isVisible());
+    auto& about = buttonWithTooltip (panel, "About");
+    // The editor shows the tooltips in a window of its own, in its own look.
+    const auto& tooltips = onlyChildOf<juce::TooltipWindow> (*editor);
+    EXPECT_NE (dynamic_cast<const vashel::gui::TooltipLookAndFeel*> (&tooltips.getLookAndFeel()), nullptr);
 
-    panel.getLogoButtonForTesting().onClick();
+    about.onClick();
     ASSERT_TRUE (panel.getInfoPanel().isVisible());
     EXPECT_FALSE (panel.getInfoPanel().keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (panel.getInfoPanel().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (panel.getInfoPanel().isVisible());
 
     // Also when the keys reach the main panel first.
-    panel.getLogoButtonForTesting().onClick();
+    about.onClick();
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (panel.getInfoPanel().isVisible());
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,22 @@ TEST (PatternModulatorTest, PositionInStepEqualsTheDoubleFmodToTheBit)
 
     for (const float x : phases)
         ASSERT_EQ (positionInStep (x), reference (x)) << x;
+}
+
+TEST (PatternModulatorTest, StepPatternTableHoldsTheThirteenRhythms)
+{
+    const auto table = makeStepPatternTable();
+    const size_t lengths[] = { 2, 2, 3, 4, 4, 5, 5, 7, 8, 16, 21, 48, 48 };
+    const float pattern8[] = { 1, 0, 1, 0, 1, 1, 0 };
+
+    ASSERT_EQ (table.size(), std::size (lengths));
+    for (size_t p = 0; p < std::size (lengths); ++p)
+    {
+        EXPECT_EQ (table[p].size(), lengths[p]) << "pattern " << p + 1;
+        for (const float step : table[p])
+            EXPECT_TRUE (step == 0.0f || step == 1.0f);
+    }
+    EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), table[7].begin()));
 }
 
 TEST (PatternWaveformTest, ShapesAtKnownPositions)

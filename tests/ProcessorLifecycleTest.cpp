@@ -1,5 +1,4 @@
 #include "dsp/OnePole.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "support/HostHarness.h"
 
@@ -110,12 +109,18 @@ TEST (ProcessorLifecycleTest, RatesFactorsAndLatencyFollowTheHostRate)
         SCOPED_TRACE (c.hostRate);
         TalvorineAudioProcessor processor;
         processor.prepareToPlay (c.hostRate, 512);
-        EXPECT_EQ (probe (processor).hostSampleRate(), static_cast<float> (c.hostRate));
-        EXPECT_EQ (probe (processor).internalRateFactor(), c.factor);
         EXPECT_EQ (processor.getInternalRate(), c.internalRate);
-        for (size_t channel = 0; channel < 2; ++channel)
-            EXPECT_EQ (probe (processor).stereoFilter().state (channel).ladderFactor, c.engineFactor);
         EXPECT_EQ (processor.getLatencySamples(), c.latency);
+
+        // The processor's rates and latency are those of its signal path.
+        BlockDriver driver;
+        driver.prepare (static_cast<float> (c.hostRate));
+        EXPECT_EQ (driver.hostRate(), static_cast<float> (c.hostRate));
+        EXPECT_EQ (driver.internalRate(), static_cast<float> (c.factor) * driver.hostRate());
+        EXPECT_EQ (driver.internalRate(), c.internalRate);
+        for (size_t channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (driver.filter().state (channel).ladderFactor, c.engineFactor);
+        EXPECT_EQ (driver.latencySamples(), c.latency);
     }
 }
 
@@ -133,68 +138,6 @@ TEST (ProcessorLifecycleTest, LatencyIsNotifiedOnlyWhenItChanges)
         EXPECT_EQ (listener.notices, expectedNotices) << rate;
     }
     processor.removeListener (&listener);
-}
-
-TEST (ProcessorLifecycleTest, PreparationComputesEveryCoefficient)
-{
-    const struct
-    {
-        double rate;
-        float level, dc, patternOutput;
-    } cases[] = { { 44100, 0.002845f, 0.001139f, 0.028093f }, { 96000, 0.001308f, 0.000523f, 0.013005f } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.rate);
-        TalvorineAudioProcessor processor;
-        processor.prepareToPlay (c.rate, 512);
-        const float internalRate = processor.getInternalRate();
-
-        for (const auto& follower : probe (processor).levelFollowers())
-            EXPECT_NEAR (follower.coefficient(), c.level, 0.0000005f);
-        EXPECT_NEAR (probe (processor).dcBlocker().coefficient(), c.dc, 0.0000005f);
-        EXPECT_NEAR (probe (processor).patternModulator().outputSmoothingCoefficient(), c.patternOutput, 0.0000005f);
-        EXPECT_EQ (probe (processor).patternModulator().inverseRate(), 1.0f / internalRate);
-        using Smoothed = TalvorineAudioProcessor::Smoothed;
-        const float smootherCoefficient = onePoleCoefficient (ParameterSmoother::kCutoffHz, internalRate);
-        EXPECT_EQ (processor.smoother (Smoothed::ptnSpeed).coefficient(), smootherCoefficient);
-        EXPECT_EQ (processor.smoother (Smoothed::driftScale).coefficient(), smootherCoefficient);
-
-        const auto& envelope = probe (processor).envelopeFollower();
-        EXPECT_EQ (envelope.inputGain(), 16.0f);
-        EXPECT_EQ (envelope.ceiling(), 0.5011872f);
-        EXPECT_EQ (envelope.inverseRate(), 1.0f / internalRate);
-        EXPECT_EQ (envelope.postGain().target(), 2.0f);
-        EXPECT_TRUE (envelope.postGain().isGliding());
-
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            const auto& filterState = probe (processor).stereoFilter().state (channel);
-            EXPECT_EQ (filterState.feedback.coefficient(),
-                       onePoleCoefficient (ParameterSmoother::kCutoffHz, filterState.ladderRate));
-        }
-    }
-}
-
-TEST (ProcessorLifecycleTest, ConstructedStateDoesNotMoveBeforePreparation)
-{
-    TalvorineAudioProcessor processor;
-    EXPECT_EQ (probe (processor).internalRateFactor(), 1);
-    EXPECT_EQ (probe (processor).hostSampleRate(), 44100.0f);
-    EXPECT_EQ (probe (processor).lastTempo(), 0.0f);
-    EXPECT_EQ (probe (processor).envelopeFollower().inputGain(), 1.0f);
-    EXPECT_EQ (probe (processor).envelopeFollower().ceiling(), 1.0f);
-    EXPECT_EQ (probe (processor).patternModulator().output1Pattern().size(), 2u);
-    EXPECT_EQ (probe (processor).dcBlocker().coefficient(), 0.0f);
-    for (const auto& follower : probe (processor).levelFollowers())
-        EXPECT_EQ (follower.coefficient(), 0.0f);
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        EXPECT_EQ (probe (processor).stereoFilter().state (channel).ladderFactor, 1u);
-        EXPECT_TRUE (probe (processor).stereoFilter().state (channel).interpolator.sections.empty());
-    }
-    for (const auto& reading : probe (processor).meterReadings())
-        EXPECT_EQ (reading.load(), 0.0f);
 }
 
 TEST (ProcessorLifecycleTest, ProcessingOutOfOrderStaysInsideItsBuffers)
@@ -235,31 +178,27 @@ TEST (ProcessorLifecycleTest, ProcessingOutOfOrderStaysInsideItsBuffers)
             }
 }
 
-TEST (ProcessorLifecycleTest, RepreparingKeepsRunningStateButResetsTheEnvelope)
+// What hosts call on stop and jumps: the ringing tail ends, the parameters
+// and their glides stay.
+TEST (ProcessorLifecycleTest, ResetEndsTheTailAndKeepsTheControls)
 {
     TalvorineAudioProcessor processor;
-    processor.prepareToPlay (44100, 512);
-    probe (processor).patternModulator().setPhaseForTesting (12.5);
-    probe (processor).patternModulator().setOutputSmoothingStateForTesting ({ 0.25f, 0.5f });
-    probe (processor).dcBlocker().setStateForTesting (0, 0.1f);
-    probe (processor).dcBlocker().setStateForTesting (1, -0.1f);
-    probe (processor).levelFollowers()[3].setState (0.3f);
-    probe (processor).lastTempo() = 128.0f;
-    probe (processor).meterReadings()[2].store (0.4f);
-    probe (processor).envelopeFollower().setStateForTesting (0.9f);
-    probe (processor).stereoFilter().stateForTesting (0).stages = { 0.1f, 0.2f, 0.3f, 0.4f };
+    setPlain (processor, ParameterIds::mainResonance, 1.0f);
+    setPlain (processor, ParameterIds::mainFrequency, 0.3f);
+    processor.prepareToPlay (44100.0, 512);
+    renderInBlocks (processor, sineBuffer (2, 44100, 44100.0, 0.8f), 512);
 
-    processor.releaseResources();
-    processor.prepareToPlay (48000, 256);
+    using Smoothed = TalvorineAudioProcessor::Smoothed;
+    const float frequencyTarget = processor.smoother (Smoothed::frequency).target();
+    processor.reset();
 
-    EXPECT_EQ (probe (processor).patternModulator().phase(), 12.5);
-    EXPECT_EQ (probe (processor).patternModulator().outputSmoothingState()[1], 0.5f);
-    EXPECT_EQ (probe (processor).dcBlocker().state (0), 0.1f);
-    EXPECT_EQ (probe (processor).levelFollowers()[3].state(), 0.3f);
-    EXPECT_EQ (probe (processor).lastTempo(), 128.0f);
-    EXPECT_EQ (probe (processor).meterReadings()[2].load(), 0.4f);
-    EXPECT_EQ (probe (processor).envelopeFollower().state(), 0.0f);
-    EXPECT_EQ (probe (processor).stereoFilter().state (0).stages[3], 0.0f);
+    EXPECT_EQ (plainValue (processor, ParameterIds::mainResonance), 1.0f);
+    EXPECT_EQ (processor.smoother (Smoothed::frequency).target(), frequencyTarget);
+    juce::AudioBuffer<float> silence (2, 2048);
+    silence.clear();
+    const auto output = renderInBlocks (processor, silence, 512);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (output.getMagnitude (c, 0, output.getNumSamples()), 0.0f);
 }
 
 TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
@@ -269,39 +208,25 @@ TEST (ProcessorLifecycleTest, UnusableRatesKeepTheLastGoodPreparation)
         1.0e-300, 1.0e300
     };
 
+    // The glides' coefficients show at which rate the stages were prepared.
+    using Smoothed = TalvorineAudioProcessor::Smoothed;
+    const auto glideCoefficientAt = [] (float rate) { return onePoleCoefficient (ParameterSmoother::kCutoffHz, rate); };
     for (const double bad : badRates)
     {
         SCOPED_TRACE (bad);
         TalvorineAudioProcessor fresh;
         fresh.prepareToPlay (bad, 512);
-        EXPECT_EQ (probe (fresh).hostSampleRate(), 44100.0f);
         EXPECT_EQ (fresh.getInternalRate(), 44100.0f);
         EXPECT_EQ (fresh.getLatencySamples(), 4);
-        EXPECT_GT (probe (fresh).levelFollowers()[0].coefficient(), 0.0f);
+        EXPECT_EQ (fresh.smoother (Smoothed::frequency).coefficient(), glideCoefficientAt (44100.0f));
 
         TalvorineAudioProcessor prepared;
         prepared.prepareToPlay (96000, 512);
         prepared.prepareToPlay (bad, 512);
-        EXPECT_EQ (probe (prepared).hostSampleRate(), 96000.0f);
+        EXPECT_EQ (prepared.getInternalRate(), 96000.0f);
         EXPECT_EQ (prepared.getLatencySamples(), 0);
-        EXPECT_NEAR (probe (prepared).dcBlocker().coefficient(), 0.000523f, 0.0000005f);
+        EXPECT_EQ (prepared.smoother (Smoothed::frequency).coefficient(), glideCoefficientAt (96000.0f));
     }
-}
-
-TEST (ProcessorLifecycleTest, StepPatternTableHoldsTheThirteenRhythms)
-{
-    TalvorineAudioProcessor processor;
-    const size_t lengths[] = { 2, 2, 3, 4, 4, 5, 5, 7, 8, 16, 21, 48, 48 };
-    const float pattern8[] = { 1, 0, 1, 0, 1, 1, 0 };
-
-    ASSERT_EQ (probe (processor).patternTable().size(), std::size (lengths));
-    for (size_t p = 0; p < std::size (lengths); ++p)
-    {
-        EXPECT_EQ (probe (processor).patternTable()[p].size(), lengths[p]) << "pattern " << p + 1;
-        for (const float step : probe (processor).patternTable()[p])
-            EXPECT_TRUE (step == 0.0f || step == 1.0f);
-    }
-    EXPECT_TRUE (std::equal (std::begin (pattern8), std::end (pattern8), probe (processor).patternTable()[7].begin()));
 }
 
 TEST (ProcessorLifecycleTest, ReportedTailCoversTheRingAfterTheInputStops)

@@ -8,8 +8,8 @@
 #include "FrequencyChart.h"
 #include "SineProbe.h"
 #include "Spectrogram.h"
+#include "dsp/BlockDriver.h"
 #include "processor/ParameterIds.h"
-#include "processor/ProcessorProbe.h"
 #include "processor/TalvorineAudioProcessor.h"
 #include "support/HostHarness.h"
 
@@ -167,14 +167,15 @@ bool drawResponseGrid (float resonance, const juce::File& file)
     return writePng (image, file);
 }
 
-// One of the processor's own anti-alias filters, as designed for 44.1 kHz,
-// both in series, and the whole plug-in with the ladder wide open.
+// One of the processor's own anti-alias filters, as its signal path designs
+// them for 44.1 kHz, both in series, and the whole plug-in with the ladder
+// wide open.
 bool drawAntiAlias (const juce::File& file)
 {
-    TalvorineAudioProcessor processor;
-    processor.prepareToPlay (kHostRate, kBlockSize);
-    const auto& filterState = probe (processor).stereoFilter().state (0);
-    const double oversampledRate = filterState.ladderRate;
+    BlockDriver driver;
+    driver.prepare (static_cast<float> (kHostRate));
+    const auto& left = driver.filter().state (0);
+    const double oversampledRate = left.ladderRate;
     const double passEdge = antiAliasPassEdge (static_cast<float> (kHostRate));
     const double stopEdge = antiAliasStopEdge (static_cast<float> (kHostRate));
 
@@ -197,9 +198,9 @@ bool drawAntiAlias (const juce::File& file)
     {
         return std::vector<ChartCurve>{
             { "One anti-alias filter", kCurveColours[0], oversampled,
-              SineProbe (oversampledRate, throughFilters ({ filterState.interpolator })).measureDb (oversampled) },
+              SineProbe (oversampledRate, throughFilters ({ left.interpolator })).measureDb (oversampled) },
             { "Up- and down-sampling filters", kCurveColours[2], oversampled,
-              SineProbe (oversampledRate, throughFilters ({ filterState.interpolator, filterState.decimator }))
+              SineProbe (oversampledRate, throughFilters ({ left.interpolator, left.decimator }))
                   .measureDb (oversampled) },
             { "Whole plug-in, ladder open", kCurveColours[4], host, measureProcessor (open, host) },
         };
