@@ -25,9 +25,10 @@ public:
     // Prepares both channels' states at the rate, together (FilterState::
     // prepare), and picks the kernel.
     void prepare (float rate);
-    // The filter's SIMD form: AVX where the processor has it (the default),
-    // or, cleared, SSE2 on any machine; the output is the same to the bit.
-    // Takes effect at the next prepare.
+    // The filter's SIMD form on x86: AVX where the processor has it (the
+    // default), or, cleared, SSE2; the output is the same to the bit. Other
+    // processors have one form (NEON on AArch64), and ignore this. Takes
+    // effect at the next prepare.
     void setAvxAllowed (bool allowed) noexcept { avxAllowed = allowed; }
 
     // Glide targets of both channels.
