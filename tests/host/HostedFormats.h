@@ -6,11 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
+
+// Where the binaries under test are: the build's, unless the environment
+// names others (the package test points them into an unpacked package).
+inline const char* artefact (const char* variable, const char* built)
+{
+    const char* given = std::getenv (variable);
+    return given != nullptr && *given != '\0' ? given : built;
+}
 
 // A plug-in format and the built bundle that a test loads through it.
 struct FormatCase
@@ -31,9 +40,10 @@ inline std::ostream& operator<< (std::ostream& out, const FormatCase& c)
 // The built VST3 and LV2, for INSTANTIATE_TEST_SUITE_P.
 inline auto builtFormats()
 {
-    return testing::Values (
-        FormatCase{ "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TALVORINE_VST3_BUNDLE, false },
-        FormatCase{ "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TALVORINE_LV2_BUNDLE, true });
+    return testing::Values (FormatCase{ "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+                                        artefact ("TALVORINE_VST3_BUNDLE", TALVORINE_VST3_BUNDLE), false },
+                            FormatCase{ "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+                                        artefact ("TALVORINE_LV2_BUNDLE", TALVORINE_LV2_BUNDLE), true });
 }
 
 // Finds the built plug-in through the format under test, in a home folder of

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../MessagePump.h"
+#include "HostedFormats.h"
 #include "support/HostedParameters.h"
 
 #include <gtest/gtest.h>
@@ -101,10 +102,10 @@ protected:
 TEST_F (PresetLoadingTest, EveryVst3PresetFileSetsEveryParameter)
 {
     juce::VST3PluginFormat format;
-    auto instance = load (format, TALVORINE_VST3_BUNDLE);
+    auto instance = load (format, artefact ("TALVORINE_VST3_BUNDLE", TALVORINE_VST3_BUNDLE));
     ASSERT_NE (instance, nullptr);
 
-    const juce::File folder (TALVORINE_VST3_PRESETS);
+    const juce::File folder (artefact ("TALVORINE_VST3_PRESETS", TALVORINE_VST3_PRESETS));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), static_cast<int> (presets.size()));
     // One instance loads them all in turn, so each must change what the one
     // before it set.
@@ -126,8 +127,8 @@ TEST_F (PresetLoadingTest, EveryLv2PresetSetsEveryParameter)
     juce::LV2PluginFormat format;
     // Hands the preset bundle to the host's world; it holds no plug-in.
     juce::OwnedArray<juce::PluginDescription> none;
-    format.findAllTypesForFile (none, TALVORINE_LV2_PRESETS);
-    auto instance = load (format, TALVORINE_LV2_BUNDLE);
+    format.findAllTypesForFile (none, artefact ("TALVORINE_LV2_PRESETS", TALVORINE_LV2_PRESETS));
+    auto instance = load (format, artefact ("TALVORINE_LV2_BUNDLE", TALVORINE_LV2_BUNDLE));
     ASSERT_NE (instance, nullptr);
 
     // LV2 hosts show presets as programs.

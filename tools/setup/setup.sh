@@ -25,6 +25,8 @@ packages=(
     "${libraries[@]}"
     # benchmarks and the tests' display
     libbenchmark-dev xvfb xauth python3
+    # checking the .deb package
+    lintian
     # real hosts
     lilv-utils jalv jackd2 ardour python3-jack-client python3-numpy gdb
     # Audacity 3.2 with mod-script-pipe (AudacityEffect), x11-utils for its
