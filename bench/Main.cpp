@@ -252,8 +252,13 @@ std::vector<Group> allGroups (bool useAvx)
                                { keyOf ("busy", s), processor (Setting::busy) },
                                { keyOf ("reference", s),
                                  [=] { return std::unique_ptr<Contender> (new ReferenceContender (s)); } } } };
-                if (juce::exactlyEqual (rate, 44100.0) && channels == 2 && blockSize == 512)
+                // On silence the default settings let the filter sleep; the busy
+                // ones, at full resonance, keep it awake.
+                if (juce::exactlyEqual (rate, 44100.0) && channels == 2)
+                {
+                    group.entries.push_back ({ keyOf ("silent-default", s), processor (Setting::standard), true });
                     group.entries.push_back ({ keyOf ("silent-busy", s), processor (Setting::busy), true });
+                }
                 groups.push_back (group);
             }
     return groups;
@@ -355,6 +360,18 @@ int main (int argc, char** argv)
                      "%.0f, ratio %.2f; silent/loud %.2f\n",
                      counted ? "instructions" : "cycles", cost (*busy), cost (*reference),
                      cost (*busy) / cost (*reference), cost (*silent) / cost (*busy));
+    }
+    for (const char* block : { "512", "64" })
+    {
+        const auto setup = juce::String ("-44100-stereo-") + block;
+        const auto* loud = find (results, "busy" + setup);
+        const auto* sleeping = find (results, "silent-default" + setup);
+        const auto* singing = find (results, "silent-busy" + setup);
+        if (loud != nullptr && sleeping != nullptr && singing != nullptr)
+            std::printf ("silence (44100 Hz stereo, %s-sample blocks, cycles over the busy run's): default settings "
+                         "%.3f, full resonance %.3f\n",
+                         block, sleeping->cyclesPerFrame / loud->cyclesPerFrame,
+                         singing->cyclesPerFrame / loud->cyclesPerFrame);
     }
     return 0;
 }

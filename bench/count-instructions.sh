@@ -25,8 +25,8 @@ done < <("$bench" --seconds "$seconds" --list)
 
 busy=${perFrame[busy-44100-stereo-512]}
 reference=${perFrame[reference-44100-stereo-512]}
-silent=${perFrame[silent-busy-44100-stereo-512]}
+silent=${perFrame[silent-default-44100-stereo-512]}
 ratio=$(awk -v a="$busy" -v b="$reference" 'BEGIN { printf "%.2f", a / b }')
 silence=$(awk -v a="$silent" -v b="$busy" 'BEGIN { printf "%.2f", a / b }')
 echo "summary (44100 Hz stereo, 512-sample blocks, instructions per stereo sample): busy $busy," \
-    "default ${perFrame[default-44100-stereo-512]}, JUCE reference $reference, ratio $ratio; silent/loud $silence"
+    "default ${perFrame[default-44100-stereo-512]}, JUCE reference $reference, ratio $ratio; silent (default settings)/busy $silence"

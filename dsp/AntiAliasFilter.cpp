@@ -61,3 +61,11 @@ bool AntiAliasFilter::stateIsFinite() const noexcept
     }
     return finite;
 }
+
+bool AntiAliasFilter::isQuietWithin (double level) const noexcept
+{
+    bool quiet = true;
+    for (const auto& section : sections)
+        quiet &= std::abs (section.z1) <= level && std::abs (section.z2) <= level;
+    return quiet;
+}

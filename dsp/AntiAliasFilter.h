@@ -14,6 +14,8 @@ struct AntiAliasFilter
     // Clears the sections' delays; the design stays.
     void reset() noexcept;
     bool stateIsFinite() const noexcept;
+    // Whether every delay lies within level (NaN does not).
+    bool isQuietWithin (double level) const noexcept;
 
     // The cascade in order, each section with its coefficients (normalised
     // so that a0 is 1) and its delays.

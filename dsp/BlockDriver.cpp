@@ -42,6 +42,26 @@ float playableOrZero (float sample) noexcept
     return std::abs (sample) <= kLoudestInput ? sample : 0.0f;
 }
 
+// Input this faint (-160 dBFS) lies far below any audio interface's noise
+// floor: the filter may sleep through it.
+constexpr float kSilentLevel = 1.0e-8f;
+
+bool isSilent (const float* lane, int numSamples) noexcept
+{
+    // In runs, so that each run's test vectorises and loud input leaves after
+    // the first.
+    constexpr int kRun = 64;
+    for (int start = 0; start < numSamples; start += kRun)
+    {
+        int loud = 0;
+        for (int i = start; i < std::min (numSamples, start + kRun); ++i)
+            loud |= static_cast<int> (std::abs (lane[i]) > kSilentLevel);
+        if (loud != 0)
+            return false;
+    }
+    return true;
+}
+
 // The four level followers side by side in one register, one sample a
 // step: the same one-pole steps and running sums of squares as one follower
 // at a time.
@@ -116,6 +136,7 @@ void BlockDriver::prepare (float hostRate) noexcept
     for (auto& follower : levelFollowers)
         follower.prepare (rate, kLevelFollowerHz);
     appliedControls = unappliedControls();
+    asleep = false;
 }
 
 void BlockDriver::reset() noexcept
@@ -160,7 +181,7 @@ void BlockDriver::applyControls (const Snapshot& values)
     pattern.syncSpeedItem = itemOf (values[id::ptnSyncSpeedIndex]);
     patternModulator.configure (pattern, patternTable);
 
-    stereoFilter.setFeedback (4.0f * values[id::mainResonanceIndex]);
+    stereoFilter.setFeedback (kSelfOscillationFeedback * values[id::mainResonanceIndex]);
     stereoFilter.setResponseWeights (computeResponseWeights (values[id::toneColorIndex], values[id::toneSlopeIndex]));
 }
 
@@ -248,6 +269,10 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
         control.process (n);
 
     raiseToInternalRate (channels, start, hostSamples, numChannels);
+    // A sleeping filter wakes the moment input returns, or when its feedback
+    // could make a state too faint to hear grow.
+    const bool silent = isSilent (lane0.data(), n) && isSilent (lane1.data(), n);
+    asleep = asleep && silent && ! stereoFilter.maySingAlone();
 
     sumLanes (s, s.envelope.data(), n);
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
@@ -268,29 +293,54 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     // A mono host hears the left lane alone; the right one, silent, still
     // runs through the stereo filter, which costs the same either way.
     const bool stereo = numChannels > 1;
-    computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
-                    lane1.data(), ramps, cutoffMode == CutoffMode::patternMovesCutoff, stereo, n);
+    // Gating still reaches the input meter when the filter sleeps; cutoffs
+    // only the filter reads.
+    const bool patternMovesCutoff = cutoffMode == CutoffMode::patternMovesCutoff;
+    if (! (asleep && patternMovesCutoff))
+        computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
+                        lane1.data(), ramps, patternMovesCutoff, stereo, n);
 
     applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
     if (stereo)
         applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
     sumLanes (s, s.inputLevel.data(), n);
 
-    stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
+    if (asleep)
+        stereoFilter.playSilence (lane0.data(), lane1.data(), n);
+    else
+    {
+        stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
+        // What is left of the ring is below anything a listener hears;
+        // clearing it lets the next silent chunks skip the filter.
+        if (sleepAllowed && silent && stereoFilter.hasRungOut())
+        {
+            stereoFilter.reset();
+            asleep = true;
+        }
+    }
 
     // The meters step in the DC blocker's loop: neither recursion waits for
     // the other, so each runs while the other waits.
     MeterRun meters (levelFollowers,
                      { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() });
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
-    if (stereo)
+    if (asleep && outputDcBlocker.isClear())
     {
-        outputDcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
-        applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
+        // Silence passes the DC blocker and the output level unchanged.
+        for (int i = 0; i < n; ++i)
+            stepMeters (i);
     }
     else
-        outputDcBlocker.process (lane0.data(), n, stepMeters);
-    applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
+    {
+        if (stereo)
+        {
+            outputDcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
+            applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
+        }
+        else
+            outputDcBlocker.process (lane0.data(), n, stepMeters);
+        applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
+    }
 
     lowerToHostRate (channels, start, hostSamples, numChannels);
 

@@ -76,6 +76,13 @@ public:
     // The filter's SIMD form (StereoFilter::setAvxAllowed), from the next
     // prepare on.
     void setAvxAllowed (bool allowed) noexcept { stereoFilter.setAvxAllowed (allowed); }
+    // Whether the filter may sleep on silence (the default): once a chunk's
+    // input is silent and the filter has rung out, it is cleared and stops
+    // running until input returns or its feedback could make it sing on its
+    // own. Cleared, the filter always runs, for comparing against.
+    void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
+    // Whether the filter slept through the last chunk.
+    bool filterAsleep() const noexcept { return asleep; }
 
     int latencySamples() const noexcept;
     float hostRate() const noexcept { return hostSampleRate; }
@@ -168,6 +175,8 @@ private:
     BlockScratch scratch;
     // Internal samples per host sample: the internal rate is at least 44100 Hz.
     int internalRateFactor = 1;
+    bool sleepAllowed = true;
+    bool asleep = false;
     float lastTempo = 0.0f;
     float hostSampleRate = 44100.0f;
 };

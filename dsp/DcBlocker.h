@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 // Removes DC after the filter: each lane keeps an 8 Hz low-pass state that is
 // subtracted from the signal.
@@ -52,6 +53,12 @@ public:
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;
 
+    // Whether both lanes' states are exactly zero, where silence passes
+    // unchanged and leaves them so.
+    bool isClear() const noexcept
+    {
+        return std::equal_to<float>() (states[0], 0.0f) && std::equal_to<float>() (states[1], 0.0f);
+    }
     float coefficient() const noexcept { return step; }
     float state (std::size_t lane) const noexcept { return states[lane]; }
     // Lets a test put a fault into a lane's state.

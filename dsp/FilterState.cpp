@@ -125,3 +125,16 @@ void FilterState::recoverNonFiniteState() noexcept
     if (! std::isfinite (zeroUnlessNonFinite) || ! interpolator.stateIsFinite() || ! decimator.stateIsFinite())
         reset();
 }
+
+bool FilterState::isQuietWithin (float level) const noexcept
+{
+    bool quiet = true;
+    for (const float s : stages)
+        quiet &= std::abs (s) <= level;
+    return quiet && interpolator.isQuietWithin (level) && decimator.isQuietWithin (level);
+}
+
+bool FilterState::maySingAlone() const noexcept
+{
+    return feedback.current() >= kSelfOscillationFeedback || feedback.target() >= kSelfOscillationFeedback;
+}

@@ -12,6 +12,9 @@ inline constexpr std::size_t kNumLadderStages = 4;
 
 using ResponseWeights = std::array<float, kNumResponseWeights>;
 
+// The feedback at full resonance, where the ladder starts to sing on its own.
+inline constexpr float kSelfOscillationFeedback = 4.0f;
+
 // Mix weights of the ladder input and the four stage outputs for a colour
 // (0 low-pass .. 0.5 band-pass .. 1 high-pass) and a slope item (0..3 for 6 to
 // 24 dB/oct), interpolated in the response grid.
@@ -33,7 +36,7 @@ struct FilterState
     // and clears the state. Allocates.
     void prepare (float rate);
 
-    // Glides the feedback (0..4) towards value.
+    // Glides the feedback (0..kSelfOscillationFeedback) towards value.
     void setFeedback (float value) noexcept;
     // Glides the five response weights towards their values.
     void setResponseWeights (const ResponseWeights& values) noexcept;
@@ -46,6 +49,13 @@ struct FilterState
     void reset() noexcept;
     // Resets where any filter state is no longer finite.
     void recoverNonFiniteState() noexcept;
+
+    // Whether every ladder and anti-alias state lies within level, so that
+    // without input nothing louder can come out.
+    bool isQuietWithin (float level) const noexcept;
+    // Whether the feedback, where it is or where it glides, lets the ladder
+    // sing on its own, so that even a faint state may grow.
+    bool maySingAlone() const noexcept;
 
     // Ladder samples per input sample (2 below 88200 Hz, otherwise 1), and
     // the rate the ladder runs at.

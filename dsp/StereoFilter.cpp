@@ -21,8 +21,8 @@ void processStereoKernel (FilterState& left, FilterState& right, float* leftSamp
 
 // A state that was never prepared has no anti-alias filters, which pass
 // nothing, as they do in the reference.
-void playSilence (FilterState&, FilterState&, float* leftSamples, float* rightSamples, const float*, const float*,
-                  int numSamples) noexcept
+void playUnprepared (FilterState&, FilterState&, float* leftSamples, float* rightSamples, const float*, const float*,
+                     int numSamples) noexcept
 {
     std::fill_n (leftSamples, numSamples, 0.0f);
     std::fill_n (rightSamples, numSamples, 0.0f);
@@ -38,14 +38,14 @@ bool StereoFilter::avxAvailable() noexcept
 #endif
 }
 
-StereoFilter::StereoFilter() noexcept : kernel (playSilence) {}
+StereoFilter::StereoFilter() noexcept : kernel (playUnprepared) {}
 
 void StereoFilter::prepare (float rate)
 {
     for (auto& state : states)
         state.prepare (rate);
     if (! PairKernel::fits (states[0]))
-        kernel = playSilence;
+        kernel = playUnprepared;
 #if TALVORINE_AVX_KERNEL
     else if (avxAllowed && avxAvailable())
         kernel = processStereoKernelAvx;
@@ -85,4 +85,22 @@ void StereoFilter::process (float* leftSamples, float* rightSamples, const float
     left.advanceSmoothers (numSamples);
     right.advanceSmoothers (numSamples);
     kernel (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
+}
+
+bool StereoFilter::hasRungOut() const noexcept
+{
+    return ! maySingAlone() && states[0].isQuietWithin (kRungOutLevel) && states[1].isQuietWithin (kRungOutLevel);
+}
+
+bool StereoFilter::maySingAlone() const noexcept
+{
+    return states[0].maySingAlone() || states[1].maySingAlone();
+}
+
+void StereoFilter::playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    for (auto& state : states)
+        state.advanceSmoothers (numSamples);
+    std::fill_n (leftSamples, numSamples, 0.0f);
+    std::fill_n (rightSamples, numSamples, 0.0f);
 }

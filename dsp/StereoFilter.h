@@ -42,6 +42,17 @@ public:
     void reset() noexcept;
     void recoverNonFiniteState() noexcept;
 
+    // A ring this faint (-150 dBFS) has ended.
+    static constexpr float kRungOutLevel = 3.1622777e-8f;
+    // Whether, with no more input, the filter would stay below kRungOutLevel:
+    // its states lie within it and the feedback cannot make them grow.
+    bool hasRungOut() const noexcept;
+    // Whether the feedback lets either channel sing on its own.
+    bool maySingAlone() const noexcept;
+    // What a cleared filter plays on silence, without running it: silence in
+    // both channels, while the controls' glides move on as in process.
+    void playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept;
+
     // Ladder samples per input sample, the same for both channels.
     std::uint64_t ladderRateFactor() const noexcept { return states[0].ladderFactor; }
     // The left (0) or right (1) channel's state, to look at.
