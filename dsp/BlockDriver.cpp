@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -20,6 +22,9 @@ using vashel::simd::Float4;
 namespace id = ParameterIds;
 
 constexpr float kMeterInputScale = 20.0f;
+// How often, in internal samples, the pattern meters move while the driver
+// rests deeply: about 12 ms at 44.1 kHz, under the editor's 33 ms.
+constexpr int kRestingMeterSamples = 512;
 
 int itemOf (float choiceValue)
 {
@@ -45,6 +50,24 @@ float playableOrZero (float sample) noexcept
 // Input this faint (-160 dBFS) lies far below any audio interface's noise
 // floor: the filter may sleep through it.
 constexpr float kSilentLevel = 1.0e-8f;
+
+bool isExactSilence (const float* const* channels, int start, int numSamples, int numChannels) noexcept
+{
+    // Every bit but the signs together: zero for zeros of either sign alone.
+    std::uint32_t bits = 0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* samples = channels[c] + start;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t sample;
+            std::memcpy (&sample, samples + i, sizeof (sample));
+            bits |= sample;
+        }
+    }
+    constexpr std::uint32_t kSignBit = 0x80000000u;
+    return (bits & ~kSignBit) == 0;
+}
 
 bool isSilent (const float* lane, int numSamples) noexcept
 {
@@ -137,6 +160,7 @@ void BlockDriver::prepare (float hostRate) noexcept
         follower.prepare (rate, kLevelFollowerHz);
     appliedControls = unappliedControls();
     asleep = false;
+    chunkStepLength = 0;
 }
 
 void BlockDriver::reset() noexcept
@@ -199,15 +223,22 @@ void BlockDriver::process (float* const* channels, int numChannels, int numSampl
     const bool envelopeFlip = id::isOn (values[id::envFlipIndex]);
     const auto cutoffMode =
         id::isOn (values[id::harmonicIndex]) ? CutoffMode::patternMovesCutoff : CutoffMode::patternGatesLevel;
+    filterRan = false;
+    stagesRan = false;
     forEachChunk (numSamples, internalRateFactor,
                   [&] (int start, int hostSamples)
                   { processChunk (channels, start, hostSamples, numChannels, envelopeFlip, cutoffMode); });
-    recoverNonFiniteState();
+    // A block rested deeply throughout left every state where it rests.
+    if (stagesRan)
+        recoverNonFiniteState();
 }
 
 void BlockDriver::recoverNonFiniteState() noexcept
 {
-    stereoFilter.recoverNonFiniteState();
+    // A filter that slept through the block still holds the cleared state
+    // it fell asleep with.
+    if (filterRan)
+        stereoFilter.recoverNonFiniteState();
     envelopeFollower.recoverNonFiniteState();
     patternModulator.recoverNonFiniteState();
     outputDcBlocker.recoverNonFiniteState();
@@ -268,6 +299,12 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     for (auto& control : smoothers)
         control.process (n);
 
+    if (asleep && restDeeply (channels, start, hostSamples, numChannels, envelopeFlip))
+        return;
+    stagesRan = true;
+    if (patternModulator.isSkipping())
+        endDeepRest();
+
     raiseToInternalRate (channels, start, hostSamples, numChannels);
     // A sleeping filter wakes the moment input returns, or when its feedback
     // could make a state too faint to hear grow.
@@ -310,6 +347,7 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     else
     {
         stereoFilter.process (lane0.data(), lane1.data(), s.cutoff1.data(), s.cutoff2.data(), n);
+        filterRan = true;
         // What is left of the ring is below anything a listener hears;
         // clearing it lets the next silent chunks skip the filter.
         if (sleepAllowed && silent && stereoFilter.hasRungOut())
@@ -324,7 +362,7 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     MeterRun meters (levelFollowers,
                      { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() });
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
-    if (asleep && outputDcBlocker.isClear())
+    if (asleep && outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel))
     {
         // Silence passes the DC blocker and the output level unchanged.
         for (int i = 0; i < n; ++i)
@@ -345,6 +383,118 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     lowerToHostRate (channels, start, hostSamples, numChannels);
 
     meters.finish (levelFollowers, meterReadings, n);
+}
+
+bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip)
+{
+    if (stereoFilter.maySingAlone() || ! isExactSilence (channels, start, hostSamples, numChannels))
+        return false;
+    for (const auto control : { Smoothed::ptnSpeed, Smoothed::ptnEnvTo, Smoothed::envSens })
+        if (! smoother (control).isSteady())
+            return false;
+
+    // Resting already, the envelope, the DC blocker and the level meters
+    // stay where they came to rest, and so does the step rate.
+    const float resting = EnvelopeFollower::restingOutput (envelopeFlip);
+    if (! patternModulator.isSkipping() || envelopeFlip != restingFlip)
+    {
+        if (! comesToRest (resting))
+            return false;
+        restingFlip = envelopeFlip;
+    }
+    const int n = hostSamples * internalRateFactor;
+    if (! patternModulator.skip (restingStepRate, n))
+        return false;
+
+    envelopeFollower.reset();
+    envelopeFollower.skipSilence (n);
+    stereoFilter.passSilence (n);
+    for (int c = 0; c < numChannels; ++c)
+        std::fill_n (channels[c] + start, hostSamples, 0.0f);
+
+    // The pattern meters follow the pattern in steps of a few milliseconds,
+    // more often than the editor looks, with the decay their followers would
+    // have over each; the others rest.
+    unshownSamples += n;
+    if (unshownSamples >= kRestingMeterSamples)
+    {
+        const auto outputs = patternModulator.outputsAtClock();
+        for (size_t m = 0; m < outputs.size(); ++m)
+        {
+            auto& follower = levelFollowers[m];
+            follower.setState (onePoleStep (follower.state(), outputs[m], meterChunkStep (unshownSamples)));
+            meterReadings[m].store (follower.state(), std::memory_order_relaxed);
+        }
+        unshownSamples = 0;
+    }
+    meterReadings[2].store (resting, std::memory_order_relaxed);
+    meterReadings[3].store (0.0f, std::memory_order_relaxed);
+    return true;
+}
+
+bool BlockDriver::comesToRest (float restingEnvelope) noexcept
+{
+    // The routing from one sample, at the envelope where it stands and where
+    // silence takes it: what it reads holds still. The other controls' glides
+    // may move; only the filter and the levels read them.
+    const auto held = [this] (Smoothed control) { return smoother (control).current(); };
+    const std::array values{ held (Smoothed::ptnSpeed),  held (Smoothed::ptnEnvTo), held (Smoothed::envSens),
+                             held (Smoothed::modPtn),    held (Smoothed::modEnv),   held (Smoothed::frequency),
+                             held (Smoothed::driftScale) };
+    const ModulationRamps ramps{ &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6] };
+    const auto route = [&ramps] (float envelope)
+    {
+        std::array<float, 3> controls{};
+        computeModulationControls (&envelope, ramps, &controls[0], &controls[1], &controls[2], 1);
+        return controls;
+    };
+    const auto controls = route (restingEnvelope);
+    // An envelope whose last trace vanishes in the routing's rounding moves
+    // nothing any more, so it may rest at zero.
+    const bool flip = ! std::equal_to<float>() (restingEnvelope, 0.0f);
+    if (! std::equal_to<float>() (envelopeFollower.state(), 0.0f) && route (envelopeFollower.output (flip)) != controls)
+        return false;
+    if (! outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel) || ! settleMeter (2, restingEnvelope) ||
+        ! settleMeter (3, 0.0f))
+        return false;
+    restingStepRate = controls[0];
+    return true;
+}
+
+float BlockDriver::meterChunkStep (int numSamples) noexcept
+{
+    if (numSamples != chunkStepLength)
+    {
+        chunkStepLength = numSamples;
+        chunkStep = 1.0f - std::pow (1.0f - levelFollowers[0].coefficient(), static_cast<float> (numSamples));
+    }
+    return chunkStep;
+}
+
+bool BlockDriver::settleMeter (int meter, float x) noexcept
+{
+    // Within this of where its input holds it, a meter shows nothing else.
+    auto& follower = levelFollowers[static_cast<size_t> (meter)];
+    if (std::abs (follower.state() - x) > StereoFilter::kRungOutLevel)
+        return false;
+    follower.setState (x);
+    return true;
+}
+
+void BlockDriver::endDeepRest()
+{
+    unshownSamples = 0;
+    auto& s = scratch;
+    const int last = patternModulator.rebuildOutputSmoothing (s.patternLevel1.data(), s.patternLevel2.data());
+    for (size_t m = 0; m < 2; ++m)
+    {
+        auto& follower = levelFollowers[m];
+        const float* levels = m == 0 ? s.patternLevel1.data() : s.patternLevel2.data();
+        float state = follower.state();
+        for (int i = 0; i < last; ++i)
+            state = onePoleStep (state, levels[i], follower.coefficient());
+        follower.setState (state);
+    }
 }
 
 void BlockDriver::raiseToInternalRate (const float* const* channels, int start, int hostSamples,

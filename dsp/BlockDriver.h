@@ -83,6 +83,11 @@ public:
     void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
     // Whether the filter slept through the last chunk.
     bool filterAsleep() const noexcept { return asleep; }
+    // Whether the last chunk rested deeply: the filter asleep, the input
+    // exact silence with the envelope, the DC blocker and the level meters
+    // at rest on it, and the pattern's clock skipping, so that nothing ran
+    // per sample.
+    bool restingDeeply() const noexcept { return patternModulator.isSkipping(); }
 
     int latencySamples() const noexcept;
     float hostRate() const noexcept { return hostSampleRate; }
@@ -145,6 +150,22 @@ private:
     void updateTransport (const HostTransport& transport, int numSamples);
     void processChunk (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip,
                        CutoffMode cutoffMode);
+    // A chunk without per-sample work, where the filter sleeps and nothing
+    // else moves but glides the chunk does not read and the pattern's clock.
+    // Returns false, having moved nothing, where the chunk needs its work.
+    bool restDeeply (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip);
+    // Whether the envelope, the DC blocker and the level meters have come to
+    // rest on silence, putting them there where what is left of them changes
+    // nothing; finds the step rate they leave.
+    bool comesToRest (float restingEnvelope) noexcept;
+    // One step of the pattern meters' followers over numSamples at once.
+    float meterChunkStep (int numSamples) noexcept;
+    // Puts meter m at x where it is within kRungOutLevel of it, which its
+    // input x would take it to, and returns whether it is there.
+    bool settleMeter (int meter, float x) noexcept;
+    // After resting deeply: the pattern's output smoothing and its meters
+    // rebuilt from the samples the clock skipped.
+    void endDeepRest();
     // Copies a chunk of host samples into the lanes at the internal rate.
     void raiseToInternalRate (const float* const* channels, int start, int hostSamples, int numChannels) noexcept;
     // Copies the lanes back into the host's channels at the host rate.
@@ -177,6 +198,18 @@ private:
     int internalRateFactor = 1;
     bool sleepAllowed = true;
     bool asleep = false;
+    // Whether the filter ran in any chunk of the block, and whether the
+    // stages did (any chunk that did not rest deeply).
+    bool filterRan = false;
+    bool stagesRan = false;
+    // The envelope flip and the pattern's free step rate of the deep rest.
+    bool restingFlip = false;
+    float restingStepRate = 0.0f;
+    // Samples rested deeply since the pattern meters last moved.
+    int unshownSamples = 0;
+    // meterChunkStep for the last chunk length it was asked for.
+    int chunkStepLength = 0;
+    float chunkStep = 0.0f;
     float lastTempo = 0.0f;
     float hostSampleRate = 44100.0f;
 };

@@ -3,8 +3,8 @@
 #include "dsp/OnePole.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
-#include <functional>
 
 // Removes DC after the filter: each lane keeps an 8 Hz low-pass state that is
 // subtracted from the signal.
@@ -53,11 +53,15 @@ public:
     // Resets the lanes whose state is no longer finite.
     void recoverNonFiniteState() noexcept;
 
-    // Whether both lanes' states are exactly zero, where silence passes
-    // unchanged and leaves them so.
-    bool isClear() const noexcept
+    // Clears both lanes' states where both lie within level, which silence
+    // would only take further down, and returns whether they are clear: then
+    // silence passes unchanged and leaves them so.
+    bool settleWithin (float level) noexcept
     {
-        return std::equal_to<float>() (states[0], 0.0f) && std::equal_to<float>() (states[1], 0.0f);
+        if (std::abs (states[0]) > level || std::abs (states[1]) > level)
+            return false;
+        reset();
+        return true;
     }
     float coefficient() const noexcept { return step; }
     float state (std::size_t lane) const noexcept { return states[lane]; }

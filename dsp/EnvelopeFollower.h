@@ -16,6 +16,19 @@ public:
     // result upside down. At most kChunkCapacity samples.
     void process (float* samples, int numSamples, bool flip);
 
+    // What process gives for the envelope where it stands, and for every
+    // sample of silence once it rests at zero.
+    float output (bool flip) const noexcept { return flip ? 1.0f - envelope : envelope; }
+    static float restingOutput (bool flip) noexcept { return flip ? 1.0f : 0.0f; }
+    // process over numSamples of silence from an envelope at zero (after
+    // reset), without the samples: the glides move on, the envelope stays.
+    void skipSilence (int numSamples) noexcept
+    {
+        attackRateSmoother.process (numSamples);
+        releaseRateSmoother.process (numSamples);
+        postGainSmoother.process (numSamples);
+    }
+
     // Drops the envelope to silence; the speed and its glides stay.
     void reset() noexcept;
     // Resets where the envelope is no longer finite.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -44,15 +45,12 @@ float fractionOf (float value) noexcept
 {
     return value - static_cast<float> (static_cast<std::int32_t> (value));
 }
+} // namespace
 
-// Brings a clock phase into (-kPatternCycleSteps, kPatternCycleSteps) without
-// moving any step or in-step position; a phase that is no number at all
-// starts over.
 double withinPatternCycle (double phase) noexcept
 {
     return std::isfinite (phase) ? std::fmod (phase, kPatternCycleSteps) : 0.0;
 }
-} // namespace
 
 StepPosition stepPositionOf (float x) noexcept
 {
@@ -156,6 +154,8 @@ void PatternWaveform::renderInPlace (float* values, int numSamples, RandomSource
 
 void PatternModulator::prepare (float internalRate)
 {
+    // Skipped samples at the old rate cannot be found again at the new one.
+    skipping = false;
     secondsPerSample = 1.0f / internalRate;
     rateSmoother.prepare (internalRate);
     widthSmoother.prepare (internalRate);
@@ -220,6 +220,13 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
 
 void PatternModulator::render (const float* phases, float* output1, float* output2, int numSamples)
 {
+    widthSmoother.process (numSamples);
+    renderAtWidths (phases, widthSmoother.ramp().data(), output1, output2, numSamples);
+}
+
+void PatternModulator::renderAtWidths (const float* phases, const float* widths, float* output1, float* output2,
+                                       int numSamples)
+{
     const auto n = static_cast<size_t> (numSamples);
     std::array<float, kChunkCapacity> steps1;
     std::array<float, kChunkCapacity> steps2;
@@ -229,10 +236,9 @@ void PatternModulator::render (const float* phases, float* output1, float* outpu
     renderOutput (phases, 0.0f, *pattern1, flip1, waveform1, output1, steps1.data(), numSamples);
     renderOutput (phases, shiftSteps, *pattern2, flip2, waveform2, output2, steps2.data(), numSamples);
 
-    widthSmoother.process (numSamples);
     for (size_t i = 0; i < n; ++i)
     {
-        const float width = widthSmoother.ramp()[i];
+        const float width = widths[i];
         const float normaliser = std::clamp (steps1[i] + steps2[i], 1.0f, 2.0f) * (1.0f - width) + width;
         const float o1 = output1[i];
         const float o2 = output2[i];
@@ -288,6 +294,72 @@ void PatternModulator::renderOutput (const float* phases, float phaseShift, cons
 void PatternModulator::smoothOutputs (float* output1, float* output2, int numSamples)
 {
     smoothInPlace (outputStates, outputStep, output1, output2, numSamples);
+}
+
+bool PatternModulator::skip (float freeStepRate, int numSamples)
+{
+    if (syncOn)
+        rateSmoother.setTarget (syncedStepRate);
+    const bool onlyTheClockMoves = ! waveform1.drawsPerSample() && ! waveform2.drawsPerSample() &&
+                                   widthSmoother.isSteady() && (! syncOn || rateSmoother.isSteady());
+    const float rate = syncOn ? rateSmoother.current() : freeStepRate;
+    const auto increment = static_cast<double> (rate * secondsPerSample);
+    // One skip runs at one rate, so that the samples it passes can be found
+    // again.
+    if (! onlyTheClockMoves || (skipping && ! std::equal_to<double>() (increment, skippedClock.increment())))
+        return false;
+
+    if (! skipping)
+        skippedClock.begin (restartPending ? static_cast<double> (startPhase) : clock, increment);
+    else if (restartPending && ! skippedClock.restartAt (static_cast<double> (startPhase), rebuildWindow()))
+        return false;
+    skipping = true;
+    restartPending = false;
+    skippedClock.pass (numSamples);
+    clock = skippedClock.phaseAt (skippedClock.samplesPassed());
+    return true;
+}
+
+std::int64_t PatternModulator::rebuildWindow() const noexcept
+{
+    // This many samples before the clock the output smoothing forgets where
+    // it started to within e^-28 (about -243 dB).
+    constexpr float kForgettingTimeConstants = 28.0f;
+    return static_cast<std::int64_t> (std::ceil (kForgettingTimeConstants / outputStep));
+}
+
+std::array<float, 2> PatternModulator::outputsAtClock()
+{
+    const float phase = static_cast<float> (clock);
+    const float width = widthSmoother.current();
+    std::array<float, 2> outputs{};
+    renderAtWidths (&phase, &width, &outputs[0], &outputs[1], 1);
+    return outputs;
+}
+
+int PatternModulator::rebuildOutputSmoothing (float* output1, float* output2)
+{
+    if (! skipping)
+        return 0;
+    skipping = false;
+
+    // A skip shorter than the window starts from the state it left, which
+    // is exact.
+    const auto passed = skippedClock.samplesPassed();
+    const auto window = std::min (passed, rebuildWindow());
+    std::array<float, kChunkCapacity> phases;
+    std::array<float, kChunkCapacity> widths;
+    widths.fill (widthSmoother.current());
+
+    int last = 0;
+    for (auto sample = passed - window + 1; sample <= passed; sample += last)
+    {
+        last = static_cast<int> (std::min (passed - sample + 1, static_cast<std::int64_t> (kChunkCapacity)));
+        skippedClock.phasesInto (sample, last, phases.data());
+        renderAtWidths (phases.data(), widths.data(), output1, output2, last);
+        smoothOutputs (output1, output2, last);
+    }
+    return last;
 }
 
 void PatternModulator::recoverNonFiniteState() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ParameterSmoother.h"
+#include "dsp/SkippedClock.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +36,11 @@ inline float positionInStep (float stepPhase) noexcept
 // multiples of it without moving any output.
 inline constexpr double kPatternCycleSteps = 1680.0;
 
+// Brings a clock phase into (-kPatternCycleSteps, kPatternCycleSteps) without
+// moving any step or in-step position; a phase that is no number at all
+// starts over.
+double withinPatternCycle (double phase) noexcept;
+
 // Uniform random values for the RANDOM waveform. Each modulator owns one, so
 // instances share nothing and the audio thread never locks.
 class RandomSource
@@ -67,6 +73,8 @@ public:
     float render (float x, RandomSource& randomSource) noexcept;
     // render for each of numSamples positions, replacing them.
     void renderInPlace (float* values, int numSamples, RandomSource& randomSource) noexcept;
+    // Whether rendering draws random values, so that every sample counts.
+    bool drawsPerSample() const noexcept { return shape == randomHold; }
 
 private:
     int shape = 0;
@@ -112,6 +120,26 @@ public:
     void render (const float* phases, float* output1, float* output2, int numSamples);
     // The 200 Hz one-pole on both outputs, in place.
     void smoothOutputs (float* output1, float* output2, int numSamples);
+
+    // Moves the clock on by numSamples without rendering, where nothing but
+    // the clock has to move: the waveform is not RANDOM (which draws per
+    // sample) and the width and the rate hold still. A restart at the host's
+    // position is taken as advance takes it. The clock then lands where
+    // advance would have taken it, but for the rounding of one product
+    // instead of a sum per sample. Returns false, and moves nothing, where
+    // the chunk needs advance and render.
+    bool skip (float freeStepRate, int numSamples);
+    // Both outputs at the clock, before smoothing: what the meters show
+    // while the clock skips.
+    std::array<float, 2> outputsAtClock();
+    // After skips: renders the samples that led up to the clock and runs the
+    // output smoothing over them, long enough that it lands where it would
+    // have been had it run throughout. Leaves the last smoothed outputs, at
+    // most kChunkCapacity of them, in output1 and output2, and returns how
+    // many.
+    int rebuildOutputSmoothing (float* output1, float* output2);
+    // Whether the clock has skipped since the smoothing last ran.
+    bool isSkipping() const noexcept { return skipping; }
     // Returns the output smoothing to its prepared value where it is no
     // longer finite; advance already restarts a clock that is.
     void recoverNonFiniteState() noexcept;
@@ -134,6 +162,10 @@ public:
     ParameterSmoother& widthSmootherForTesting() noexcept { return widthSmoother; }
 
 private:
+    // How many skipped samples rebuilding the output smoothing renders.
+    std::int64_t rebuildWindow() const noexcept;
+    // Writes both outputs for the phases at one width per sample.
+    void renderAtWidths (const float* phases, const float* widths, float* output1, float* output2, int numSamples);
     // One output before the width mix, with its step values.
     void renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
                        PatternWaveform& waveform, float* output, float* steps, int numSamples);
@@ -159,5 +191,8 @@ private:
     float syncedStepRate = 0.0f;
     float startPhase = 0.0f;
     bool restartPending = false;
+    // The samples the clock skipped since the smoothing last ran.
+    bool skipping = false;
+    SkippedClock skippedClock;
     RandomSource randomSource;
 };

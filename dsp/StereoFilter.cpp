@@ -97,10 +97,15 @@ bool StereoFilter::maySingAlone() const noexcept
     return states[0].maySingAlone() || states[1].maySingAlone();
 }
 
-void StereoFilter::playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept
+void StereoFilter::passSilence (int numSamples) noexcept
 {
     for (auto& state : states)
         state.advanceSmoothers (numSamples);
+}
+
+void StereoFilter::playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    passSilence (numSamples);
     std::fill_n (leftSamples, numSamples, 0.0f);
     std::fill_n (rightSamples, numSamples, 0.0f);
 }

@@ -52,6 +52,8 @@ public:
     // What a cleared filter plays on silence, without running it: silence in
     // both channels, while the controls' glides move on as in process.
     void playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    // The glides of playSilence alone, where nobody reads the silence.
+    void passSilence (int numSamples) noexcept;
 
     // Ladder samples per input sample, the same for both channels.
     std::uint64_t ladderRateFactor() const noexcept { return states[0].ladderFactor; }

@@ -55,23 +55,28 @@ struct SleepPair
             }
             sleeper.process (a);
             awake.process (b);
+            // Where the next block starts, as a host that counts exactly tells.
             for (auto* d : { &sleeper, &awake })
             {
-                d->transport.beats = d->transport.beats.value_or (0.0) + n / kRate * d->transport.bpm / 60.0;
                 d->transport.samples = d->transport.samples.value_or (0) + n;
+                d->transport.beats = static_cast<double> (*d->transport.samples) / kRate * d->transport.bpm / 60.0;
             }
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                     largestDifference =
                         std::max (largestDifference, std::abs (a.getSample (c, i) - b.getSample (c, i)));
             sleptAtAll = sleptAtAll || sleeper.driver.filterAsleep();
+            restedDeeply = restedDeeply || sleeper.driver.restingDeeply();
         }
     }
 
+    // The meters, to the bit where every sample ran; after a deep rest the
+    // pattern meters were rebuilt, to within rounding.
     void expectTheSameMeters() const
     {
+        const float tolerance = restedDeeply ? 1.0e-6f : 0.0f;
         for (int m = 0; m < BlockDriver::kNumMeters; ++m)
-            EXPECT_EQ (sleeper.driver.meterReading (m), awake.driver.meterReading (m)) << "meter " << m;
+            EXPECT_NEAR (sleeper.driver.meterReading (m), awake.driver.meterReading (m), tolerance) << "meter " << m;
     }
 
     static constexpr float kRate = 48000.0f;
@@ -86,6 +91,7 @@ struct SleepPair
     std::mt19937 random{ 7 };
     float largestDifference = 0.0f;
     bool sleptAtAll = false;
+    bool restedDeeply = false;
 };
 
 TEST (FilterSleepTest, SleepsThroughSilenceAndWakesForABurstAsIfItNeverSlept)
@@ -96,17 +102,23 @@ TEST (FilterSleepTest, SleepsThroughSilenceAndWakesForABurstAsIfItNeverSlept)
         float resonance;
         bool synced;
         bool spectral;
-        std::optional<bool> sleeps; // none: either
+        // none: either
+        std::optional<bool> sleeps;
+        std::optional<bool> restsDeeply;
     };
     const Case cases[] = {
-        { 0.02, 0.25f, false, true, std::nullopt },
-        { 0.5, 0.0f, false, true, true },
-        { 2.0, 0.25f, false, true, true },
-        { 2.0, 0.5f, true, true, true },
-        { 2.0, 0.5f, false, false, true },
-        { 3.0, 0.9f, true, true, std::nullopt },
+        { 0.02, 0.25f, false, true, std::nullopt, false },
+        { 0.5, 0.0f, false, true, true, false },
+        { 2.0, 0.5f, true, true, true, false },
+        { 2.0, 0.5f, false, false, true, false },
+        { 3.0, 0.9f, true, true, std::nullopt, std::nullopt },
         // Full resonance sings on its own: never asleep.
-        { 2.0, 1.0f, false, true, false },
+        { 2.0, 1.0f, false, true, false, false },
+        { 12.0, 1.0f, true, true, false, false },
+        // Long enough for the envelope to come to rest.
+        { 6.0, 0.25f, false, true, true, true },
+        { 12.0, 0.5f, true, true, true, true },
+        { 12.0, 0.5f, false, false, true, true },
     };
     for (const auto& c : cases)
     {
@@ -120,12 +132,17 @@ TEST (FilterSleepTest, SleepsThroughSilenceAndWakesForABurstAsIfItNeverSlept)
             t.playSynced (128.0);
         t.play (0.3, SleepPair::kBurst);
         t.play (c.silenceSeconds, 0.0f);
-        const bool slept = t.sleptAtAll;
+        const bool slept = t.sleptAtAll, restedDeeply = t.restedDeeply;
         t.play (0.3, SleepPair::kBurst);
         EXPECT_FALSE (t.sleeper.driver.filterAsleep());
+        EXPECT_FALSE (t.sleeper.driver.restingDeeply());
         if (c.sleeps.has_value())
         {
             EXPECT_EQ (slept, *c.sleeps);
+        }
+        if (c.restsDeeply.has_value())
+        {
+            EXPECT_EQ (restedDeeply, *c.restsDeeply);
         }
         EXPECT_LE (t.largestDifference, SleepPair::kMostDifference);
         t.expectTheSameMeters();
@@ -138,16 +155,25 @@ TEST (FilterSleepTest, ControlsMovedDuringSleepSoundAsIfItNeverSlept)
     {
         id::Index control;
         float value;
-        bool wakes;
+        bool staysAsleep;
+        bool restsDeeply;
     };
     const Case cases[] = {
-        { id::mainFrequencyIndex, 0.9f, false },
-        { id::toneColorIndex, 1.0f, false },
-        { id::toneSlopeIndex, 0.0f, false },
-        { id::mainResonanceIndex, 0.8f, false },
-        { id::outputLevelIndex, 1.0f, false },
+        // Glides the rest skips and the filter takes on waking.
+        { id::mainFrequencyIndex, 0.9f, true, true },
+        { id::toneColorIndex, 1.0f, true, true },
+        { id::toneSlopeIndex, 0.0f, true, true },
+        { id::mainResonanceIndex, 0.8f, true, true },
+        { id::outputLevelIndex, 1.0f, true, true },
+        { id::driftIndex, 1.0f, true, true },
+        // The clock's rate glides, and rendering the pattern draws values.
+        { id::ptnSpeedIndex, 0.9f, true, false },
+        { id::ptnShapeIndex, static_cast<float> (PatternWaveform::randomHold), true, false },
+        // Flipped, the resting envelope moves the pattern's rate, and its
+        // meter has to follow it up before resting again.
+        { id::envFlipIndex, 1.0f, true, false },
         // Full resonance could make a state too faint to hear grow.
-        { id::mainResonanceIndex, 1.0f, true },
+        { id::mainResonanceIndex, 1.0f, false, false },
     };
     for (const auto& c : cases)
     {
@@ -155,11 +181,13 @@ TEST (FilterSleepTest, ControlsMovedDuringSleepSoundAsIfItNeverSlept)
         SleepPair t;
         t.set (id::mainResonanceIndex, 0.5f);
         t.play (0.3, SleepPair::kBurst);
-        t.play (1.5, 0.0f);
-        ASSERT_TRUE (t.sleeper.driver.filterAsleep());
+        t.play (5.0, 0.0f);
+        ASSERT_TRUE (t.sleeper.driver.restingDeeply());
         t.set (c.control, c.value);
         t.play (0.1, 0.0f);
-        EXPECT_EQ (t.sleeper.driver.filterAsleep(), ! c.wakes);
+        EXPECT_EQ (t.sleeper.driver.filterAsleep(), c.staysAsleep);
+        EXPECT_EQ (t.sleeper.driver.restingDeeply(), c.restsDeeply);
+        t.play (1.0, 0.0f);
         t.play (0.3, SleepPair::kBurst);
         EXPECT_LE (t.largestDifference, SleepPair::kMostDifference);
         t.expectTheSameMeters();
