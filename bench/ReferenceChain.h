@@ -41,11 +41,12 @@ private:
     double phase = 0.0;
 };
 
-// The benchmarks' input: the same uniform noise at -6 dBFS peak every run.
-inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples)
+// The benchmarks' input: uniform noise at -6 dBFS peak, the same every run
+// for the same seed.
+inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples, juce::int64 seed = 7)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
-    juce::Random random (7);
+    juce::Random random (seed);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < numSamples; ++i)
             buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
