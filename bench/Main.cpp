@@ -53,8 +53,6 @@ constexpr double kInstanceSecondsShare = 0.25;
 constexpr double kTrackLoopSeconds = 1.0;
 // The instance counts take turns in slices of about this much audio.
 constexpr double kSliceSeconds = 0.1;
-// The first track's noise is every other run's.
-constexpr juce::int64 kFirstTrackSeed = 7;
 
 // Retired instructions of this thread, where the kernel lets us count them.
 // Machines without counters (most virtual ones) count them with callgrind:
@@ -349,7 +347,7 @@ public:
     Session (const Setup& setup, int instances, bool useAvx)
     {
         for (int t = 0; t < instances; ++t)
-            tracks.push_back (std::make_unique<Track> (setup, kFirstTrackSeed + t, useAvx));
+            tracks.push_back (std::make_unique<Track> (setup, kBenchmarkNoiseSeed + t, useAvx));
     }
 
     unsigned long long playPeriod (bool measured)

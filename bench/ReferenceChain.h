@@ -41,9 +41,12 @@ private:
     double phase = 0.0;
 };
 
+// The seed of every run's noise; the many-instance runs count up from it.
+inline constexpr juce::int64 kBenchmarkNoiseSeed = 7;
+
 // The benchmarks' input: uniform noise at -6 dBFS peak, the same every run
 // for the same seed.
-inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples, juce::int64 seed = 7)
+inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples, juce::int64 seed = kBenchmarkNoiseSeed)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
     juce::Random random (seed);
