@@ -1,9 +1,10 @@
 // Measures the whole processor against a reference chain built from JUCE's
 // stock ladder filter behind JUCE's 2x polyphase IIR oversampling, on the
 // same input in the same process, at 44100 and 96000 Hz, in stereo and mono,
-// with 64- and 512-sample blocks.
+// with 64- and 512-sample blocks; and 1, 10 and 100 instances side by side,
+// to see what sharing the caches costs each of them.
 //
-//   talvorine-bench [--seconds S] [--repeat N] [--sse2] [--list | --only KEY]
+//   talvorine-bench [--seconds S] [--repeat N] [--sse2] [--instances] [--list | --only KEY]
 //
 // Each run processes one second of audio to settle its glides, then measures
 // S seconds (default 20); --repeat measures N fresh instances in turn
@@ -14,12 +15,21 @@
 // the filter on its SSE2 form on AVX machines. --only makes a single run, for
 // counting its instructions under callgrind (bench/count-instructions.sh),
 // which toggles collection on processMeasured.
+//
+// The many-instance rows (instances-N-44100-stereo-B) play N instances at the
+// busy settings in stereo at 44.1 kHz as a DAW plays N tracks: every block
+// period, each track's buffer is filled from its own noise and its instance
+// processes it, one track after the other. They measure S / 4 seconds per
+// instance and print cycles per instance-frame beside one instance's.
+// --instances makes those rows alone.
 
 #include "bench/BenchProcessor.h"
 #include "bench/Clocks.h"
 #include "bench/ReferenceChain.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -35,6 +45,14 @@
 namespace
 {
 constexpr double kWarmUpSeconds = 1.0;
+constexpr std::array<int, 3> kInstanceCounts{ 1, 10, 100 };
+// Of --seconds, what the many-instance rows measure per instance: a hundred
+// instances take a hundred times as long.
+constexpr double kInstanceSecondsShare = 0.25;
+// What each track loops of its own noise.
+constexpr double kTrackLoopSeconds = 1.0;
+// The instance counts take turns in slices of about this much audio.
+constexpr double kSliceSeconds = 0.1;
 
 // Retired instructions of this thread, where the kernel lets us count them.
 // Machines without counters (most virtual ones) count them with callgrind:
@@ -146,6 +164,48 @@ private:
     juce::MidiBuffer midi;
 };
 
+// A track of a DAW's session: an instance at the busy settings, its own
+// noise, looped, and the buffer that the host fills before each call and the
+// instance processes in place.
+class Track
+{
+public:
+    Track (const Setup& setup, juce::int64 seed, bool useAvx) :
+        instance (setup, Setting::busy, useAvx), source (benchmarkNoise (setup.channels, loopFrames (setup), seed)),
+        buffer (setup.channels, setup.blockSize)
+    {
+    }
+
+    // One block period: the host's copy, never measured, then the instance's
+    // call, measured or not. Returns its cycles when measured.
+    unsigned long long play (bool measured)
+    {
+        const int length = buffer.getNumSamples();
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.copyFrom (c, 0, source, c, position, length);
+        position = (position + length) % source.getNumSamples();
+        if (! measured)
+        {
+            processBlocks (buffer, 0, length, length, instance);
+            return 0;
+        }
+        const auto start = timeStampCounter();
+        processMeasured (buffer, 0, length, length, instance);
+        return timeStampCounter() - start;
+    }
+
+private:
+    // Whole blocks, so that no block wraps around the loop.
+    static int loopFrames (const Setup& s)
+    {
+        return s.blockSize * static_cast<int> (std::ceil (kTrackLoopSeconds * s.rate / s.blockSize));
+    }
+
+    ProcessorContender instance;
+    juce::AudioBuffer<float> source, buffer;
+    int position = 0;
+};
+
 // JUCE's chain, taking its turns like the plug-in.
 class ReferenceContender : public Contender
 {
@@ -237,6 +297,107 @@ juce::String keyOf (const juce::String& name, const Setup& s)
            juce::String (s.blockSize);
 }
 
+struct InstanceRow
+{
+    juce::String key;
+    int instances;
+};
+
+// The instance counts of one block size, measured together.
+struct InstanceGroup
+{
+    Setup setup;
+    std::vector<InstanceRow> rows;
+};
+
+std::vector<InstanceGroup> allInstanceGroups()
+{
+    std::vector<InstanceGroup> groups;
+    for (const int blockSize : { 512, 64 })
+    {
+        InstanceGroup group{ { 44100.0, 2, blockSize }, {} };
+        for (const int instances : kInstanceCounts)
+            group.rows.push_back ({ keyOf ("instances-" + juce::String (instances), group.setup), instances });
+        groups.push_back (group);
+    }
+    return groups;
+}
+
+// How the rows of an instance group take turns: slices of block periods, the
+// first of each unmeasured, because it finds the row's instances evicted from
+// the caches by the other rows' turns.
+struct Slicing
+{
+    Slicing (const Setup& setup, double seconds) :
+        periods (1 + static_cast<int> (std::ceil (kSliceSeconds * setup.rate / setup.blockSize))),
+        slices (std::max (1, static_cast<int> (std::lround (seconds * kInstanceSecondsShare * setup.rate /
+                                                            (setup.blockSize * (periods - 1)))))),
+        framesPerInstance (static_cast<double> (slices) * (periods - 1) * setup.blockSize)
+    {
+    }
+
+    int periods, slices;
+    double framesPerInstance;
+};
+
+// N tracks played as a host plays them: every block period, each in turn.
+class Session
+{
+public:
+    Session (const Setup& setup, int instances, bool useAvx)
+    {
+        for (int t = 0; t < instances; ++t)
+            tracks.push_back (std::make_unique<Track> (setup, kBenchmarkNoiseSeed + t, useAvx));
+    }
+
+    unsigned long long playPeriod (bool measured)
+    {
+        unsigned long long cycles = 0;
+        for (auto& track : tracks)
+            cycles += track->play (measured);
+        return cycles;
+    }
+
+private:
+    std::vector<std::unique_ptr<Track>> tracks;
+};
+
+// Each row's cycles per instance-frame. The rows' sessions settle for a
+// second each, then take turns slice by slice, so that a change of clock
+// speed falls on all of them alike.
+std::vector<double> measureInstances (const InstanceGroup& group, double seconds, int repeat, bool useAvx)
+{
+    const auto& setup = group.setup;
+    const Slicing slicing (setup, seconds);
+    const int warmUpPeriods = static_cast<int> (std::ceil (kWarmUpSeconds * setup.rate / setup.blockSize));
+
+    std::vector<double> cycles (group.rows.size(), 0.0);
+    for (int pass = 0; pass < repeat; ++pass)
+    {
+        std::vector<Session> sessions;
+        for (const auto& row : group.rows)
+        {
+            sessions.emplace_back (setup, row.instances, useAvx);
+            for (int p = 0; p < warmUpPeriods; ++p)
+                sessions.back().playPeriod (false);
+        }
+        for (int slice = 0; slice < slicing.slices; ++slice)
+            for (size_t turn = 0; turn < sessions.size(); ++turn)
+            {
+                // Each slice starts with another row.
+                const size_t r = (turn + static_cast<size_t> (slice)) % sessions.size();
+                sessions[r].playPeriod (false);
+                for (int p = 1; p < slicing.periods; ++p)
+                    cycles[r] += static_cast<double> (sessions[r].playPeriod (true));
+            }
+    }
+
+    std::vector<double> perInstanceFrame;
+    for (size_t r = 0; r < group.rows.size(); ++r)
+        perInstanceFrame.push_back (cycles[r] / (slicing.framesPerInstance * group.rows[r].instances * repeat));
+    return perInstanceFrame;
+}
+
 std::vector<Group> allGroups (bool useAvx)
 {
     std::vector<Group> groups;
@@ -277,7 +438,7 @@ int main (int argc, char** argv)
 {
     double seconds = 20.0;
     int repeat = 1;
-    bool useAvx = true, list = false;
+    bool useAvx = true, list = false, instancesAlone = false;
     juce::String only;
     for (int i = 1; i < argc; ++i)
     {
@@ -292,34 +453,44 @@ int main (int argc, char** argv)
             useAvx = false;
         else if (argument == "--list")
             list = true;
+        else if (argument == "--instances")
+            instancesAlone = true;
         else
         {
-            std::fprintf (stderr, "usage: talvorine-bench [--seconds S] [--repeat N] [--sse2] [--list | --only KEY]\n");
+            std::fprintf (stderr, "usage: talvorine-bench [--seconds S] [--repeat N] [--sse2] [--instances] "
+                                  "[--list | --only KEY]\n");
             return 2;
         }
     }
 
-    auto groups = allGroups (useAvx);
+    auto groups = instancesAlone ? std::vector<Group>() : allGroups (useAvx);
+    auto instanceGroups = allInstanceGroups();
     if (list)
     {
         for (const auto& group : groups)
             for (const auto& entry : group.entries)
                 std::printf ("%s %d\n", entry.key.toRawUTF8(), static_cast<int> (seconds * group.setup.rate));
+        // Frames of every instance together.
+        for (const auto& group : instanceGroups)
+            for (const auto& row : group.rows)
+                std::printf ("%s %.0f\n", row.key.toRawUTF8(),
+                             Slicing (group.setup, seconds).framesPerInstance * row.instances);
         return 0;
     }
     if (only.isNotEmpty())
+    {
         for (auto& group : groups)
             group.entries.erase (std::remove_if (group.entries.begin(), group.entries.end(),
                                                  [&] (const Entry& entry) { return entry.key != only; }),
                                  group.entries.end());
+        for (auto& group : instanceGroups)
+            group.rows.erase (std::remove_if (group.rows.begin(), group.rows.end(),
+                                              [&] (const InstanceRow& row) { return row.key != only; }),
+                              group.rows.end());
+    }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const bool avx = useAvx && StereoFilter::avxAvailable();
-    std::printf ("%.0f s of noise per run after %.0f s of settling, %d pass(es); the runs of one rate, channel "
-                 "count and block size take turns block by block; filter in %s form; cycles are time-stamp counter "
-                 "ticks; a frame is one sample of every channel\n",
-                 seconds, kWarmUpSeconds, repeat, avx ? "AVX" : "SSE2");
-
+    const char* form = useAvx && StereoFilter::avxAvailable() ? "AVX" : "SSE2";
     std::vector<std::pair<juce::String, Figures>> results;
     for (const auto& group : groups)
     {
@@ -331,7 +502,15 @@ int main (int argc, char** argv)
             results.emplace_back (group.entries[e].key, figures[e]);
     }
 
-    std::printf ("%-34s %14s %16s %12s %20s\n", "run", "x real time", "cycles/frame", "vs JUCE", "instructions/frame");
+    if (! results.empty())
+    {
+        std::printf ("%.0f s of noise per run after %.0f s of settling, %d pass(es); the runs of one rate, channel "
+                     "count and block size take turns block by block; filter in %s form; cycles are time-stamp "
+                     "counter ticks; a frame is one sample of every channel\n",
+                     seconds, kWarmUpSeconds, repeat, form);
+        std::printf ("%-34s %14s %16s %12s %20s\n", "run", "x real time", "cycles/frame", "vs JUCE",
+                     "instructions/frame");
+    }
     for (const auto& [key, figures] : results)
     {
         std::printf ("%-34s %14.1f %16.0f", key.toRawUTF8(), figures.realTimeFactor, figures.cyclesPerFrame);
@@ -372,6 +551,44 @@ int main (int argc, char** argv)
                          "%.3f, full resonance %.3f\n",
                          block, sleeping->cyclesPerFrame / loud->cyclesPerFrame,
                          singing->cyclesPerFrame / loud->cyclesPerFrame);
+    }
+    struct InstanceResult
+    {
+        juce::String key;
+        double cycles;
+        std::optional<double> overOneInstance;
+    };
+    std::vector<InstanceResult> instanceResults;
+    for (const auto& group : instanceGroups)
+    {
+        if (group.rows.empty())
+            continue;
+        const auto perInstanceFrame = measureInstances (group, seconds, repeat, useAvx);
+        const auto one = std::find_if (group.rows.begin(), group.rows.end(),
+                                       [] (const InstanceRow& row) { return row.instances == 1; });
+        for (size_t r = 0; r < group.rows.size(); ++r)
+        {
+            std::optional<double> ratio;
+            if (one != group.rows.end())
+                ratio = perInstanceFrame[r] / perInstanceFrame[static_cast<size_t> (one - group.rows.begin())];
+            instanceResults.push_back ({ group.rows[r].key, perInstanceFrame[r], ratio });
+        }
+    }
+    if (! instanceResults.empty())
+    {
+        std::printf ("%s%.2f s of noise per instance after %.0f s of settling, %d pass(es), busy settings; the "
+                     "instance counts of one block size take turns in slices of %.1f s; filter in %s form; an "
+                     "instance-frame is one stereo sample of one instance\n",
+                     results.empty() ? "" : "\n", seconds * kInstanceSecondsShare, kWarmUpSeconds, repeat,
+                     kSliceSeconds, form);
+        std::printf ("%-34s %24s %16s\n", "run", "cycles/instance-frame", "vs 1 instance");
+    }
+    for (const auto& result : instanceResults)
+    {
+        std::printf ("%-34s %24.1f", result.key.toRawUTF8(), result.cycles);
+        if (result.overOneInstance)
+            std::printf (" %16.3f", *result.overOneInstance);
+        std::printf ("\n");
     }
     return 0;
 }

@@ -41,11 +41,15 @@ private:
     double phase = 0.0;
 };
 
-// The benchmarks' input: the same uniform noise at -6 dBFS peak every run.
-inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples)
+// The seed of every run's noise; the many-instance runs count up from it.
+inline constexpr juce::int64 kBenchmarkNoiseSeed = 7;
+
+// The benchmarks' input: uniform noise at -6 dBFS peak, the same every run
+// for the same seed.
+inline juce::AudioBuffer<float> benchmarkNoise (int channels, int numSamples, juce::int64 seed = kBenchmarkNoiseSeed)
 {
     juce::AudioBuffer<float> buffer (channels, numSamples);
-    juce::Random random (7);
+    juce::Random random (seed);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < numSamples; ++i)
             buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);

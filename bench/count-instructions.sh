@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Counts the instructions of every benchmark run under callgrind, which gives
 # the same figure run after run on any x86 machine, busy or not. The last
-# line is the one to compare across commits.
+# line is the one to compare across commits. The many-instance rows are left
+# out: each instance runs the single run's instructions, and what they measure
+# is the caches.
 #   bench/count-instructions.sh [BUILD_DIR] [--sse2]
 set -euo pipefail
 build=${1:-build}
@@ -21,7 +23,7 @@ while read -r key frames; do
     rm -f "$out"
     perFrame[$key]=$((total / frames))
     printf '%-34s %20s\n' "$key" "${perFrame[$key]}"
-done < <("$bench" --seconds "$seconds" --list)
+done < <("$bench" --seconds "$seconds" --list | grep -v '^instances-')
 
 busy=${perFrame[busy-44100-stereo-512]}
 reference=${perFrame[reference-44100-stereo-512]}
