@@ -9,6 +9,21 @@ namespace
 // Resonance 1 and a 24 dB/oct low-pass, held from the start.
 constexpr float kFeedback = 4.0f;
 constexpr float kColour = 0.0f, kSlope = 3.0f;
+
+// The filter with the ramps its glides write into, in builds where they are
+// shared, so that the shim builds against older sources too.
+#if __has_include("dsp/SharedRamp.h")
+struct Filter
+{
+    SharedRamps ramps;
+    StereoFilter stereo{ ramps };
+};
+#else
+struct Filter
+{
+    StereoFilter stereo;
+};
+#endif
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float rate, int useAvx, int, int channels)
@@ -16,12 +31,13 @@ extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float ra
     // The stereo filter has two channels or none.
     if (channels != 2)
         return nullptr;
-    auto* filter = new StereoFilter;
-    filter->setAvxAllowed (useAvx != 0);
+    auto* filter = new Filter;
+    auto& stereo = filter->stereo;
+    stereo.setAvxAllowed (useAvx != 0);
     // Preparing puts the glides at their targets.
-    filter->setFeedback (kFeedback);
-    filter->setResponseWeights (computeResponseWeights (kColour, kSlope));
-    filter->prepare (rate);
+    stereo.setFeedback (kFeedback);
+    stereo.setResponseWeights (computeResponseWeights (kColour, kSlope));
+    stereo.prepare (rate);
     return filter;
 }
 
@@ -29,10 +45,10 @@ extern "C" __attribute__ ((visibility ("default"))) void filterProcess (void* fi
                                                                         const float* leftCutoffs,
                                                                         const float* rightCutoffs, int numSamples)
 {
-    static_cast<StereoFilter*> (filter)->process (left, right, leftCutoffs, rightCutoffs, numSamples);
+    static_cast<Filter*> (filter)->stereo.process (left, right, leftCutoffs, rightCutoffs, numSamples);
 }
 
 extern "C" __attribute__ ((visibility ("default"))) void filterDestroy (void* filter)
 {
-    delete static_cast<StereoFilter*> (filter);
+    delete static_cast<Filter*> (filter);
 }

@@ -46,6 +46,7 @@ set(TALVORINE_DSP_SOURCES
     dsp/ParameterSmoother.cpp
     dsp/PatternModulator.cpp
     dsp/RingOut.cpp
+    dsp/SharedRamp.cpp
     dsp/SkippedClock.cpp
     dsp/StereoFilter.cpp)
 list(TRANSFORM TALVORINE_DSP_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/")

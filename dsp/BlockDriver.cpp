@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -142,7 +143,41 @@ void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
     for (int i = 0; i < numSamples; ++i)
         lane[i] *= ramp[static_cast<size_t> (i)];
 }
+// The ramp each control's glide writes into. The modulation controls are
+// read together, the routing's frequency and drift later together, and the
+// gains each alone, so that all fit in the ramps the filter needs.
+constexpr std::array<size_t, static_cast<size_t> (Smoothed::count)> kRampOfControl{
+    0, // ptnSpeed
+    1, // ptnEnvTo
+    2, // envSens
+    3, // modPtn
+    4, // modEnv
+    0, // frequency
+    0, // inputGain
+    0, // outputGain
+    1, // driftScale
+};
+
+template <size_t... Control>
+std::array<ParameterSmoother, sizeof...(Control)> smoothersOnRamps (SharedRamps& ramps,
+                                                                    std::index_sequence<Control...>) noexcept
+{
+    static_assert (((kRampOfControl[Control] < kSharedRamps) && ...));
+    return { ParameterSmoother (ramps[kRampOfControl[Control]])... };
+}
 } // namespace
+
+std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)>
+BlockDriver::smoothersOn (SharedRamps& ramps) noexcept
+{
+    return smoothersOnRamps (ramps, std::make_index_sequence<static_cast<size_t> (Smoothed::count)>());
+}
+
+void BlockDriver::processSmoothers (std::initializer_list<Smoothed> controls, int numSamples) noexcept
+{
+    for (const auto control : controls)
+        writableSmoother (control).process (numSamples);
+}
 
 void BlockDriver::prepare (float hostRate) noexcept
 {
@@ -288,6 +323,8 @@ void BlockDriver::updateTransport (const HostTransport& transport, int numSample
 //                  host output <-- lower to the host rate <-- DC blocker, output level
 //
 // and the meters follow the pattern outputs, the envelope and the input.
+// Each step writes the ramps it reads just before it reads them, into the
+// ramps the scratch shares among them (kRampOfControl).
 void BlockDriver::processChunk (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip,
                                 CutoffMode cutoffMode)
 {
@@ -296,11 +333,17 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     auto& lane0 = s.lanes[0];
     auto& lane1 = s.lanes[1];
 
-    for (auto& control : smoothers)
-        control.process (n);
-
-    if (asleep && restDeeply (channels, start, hostSamples, numChannels, envelopeFlip))
-        return;
+    // A chunk that rests reads no ramp: the glides move on without writing
+    // theirs, and go back where they were where the chunk needs its work.
+    if (asleep)
+    {
+        const auto unmoved = smoothers;
+        for (auto& control : smoothers)
+            control.skip (n);
+        if (restDeeply (channels, start, hostSamples, numChannels, envelopeFlip))
+            return;
+        smoothers = unmoved;
+    }
     stagesRan = true;
     if (patternModulator.isSkipping())
         endDeepRest();
@@ -314,6 +357,8 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     sumLanes (s, s.envelope.data(), n);
     envelopeFollower.process (s.envelope.data(), n, envelopeFlip);
 
+    processSmoothers ({ Smoothed::ptnSpeed, Smoothed::ptnEnvTo, Smoothed::envSens, Smoothed::modPtn, Smoothed::modEnv },
+                      n);
     const auto ramp = [this] (Smoothed control) { return smoother (control).ramp().data(); };
     const ModulationRamps ramps{ ramp (Smoothed::ptnSpeed),  ramp (Smoothed::ptnEnvTo), ramp (Smoothed::envSens),
                                  ramp (Smoothed::modPtn),    ramp (Smoothed::modEnv),   ramp (Smoothed::frequency),
@@ -331,12 +376,14 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     // runs through the stereo filter, which costs the same either way.
     const bool stereo = numChannels > 1;
     // Gating still reaches the input meter when the filter sleeps; cutoffs
-    // only the filter reads.
+    // only the filter reads. The glides run on either way.
     const bool patternMovesCutoff = cutoffMode == CutoffMode::patternMovesCutoff;
+    processSmoothers ({ Smoothed::frequency, Smoothed::driftScale }, n);
     if (! (asleep && patternMovesCutoff))
         computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
                         lane1.data(), ramps, patternMovesCutoff, stereo, n);
 
+    processSmoothers ({ Smoothed::inputGain }, n);
     applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
     if (stereo)
         applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
@@ -362,6 +409,7 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     MeterRun meters (levelFollowers,
                      { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() });
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
+    processSmoothers ({ Smoothed::outputGain }, n);
     if (asleep && outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel))
     {
         // Silence passes the DC blocker and the output level unchanged.

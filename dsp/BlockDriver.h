@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 
@@ -174,6 +175,10 @@ private:
     // state, so that one bad block never silences the instance for good.
     void recoverNonFiniteState() noexcept;
     ParameterSmoother& writableSmoother (Smoothed control) noexcept { return smoothers[static_cast<size_t> (control)]; }
+    // Writes the ramps of the controls for the next numSamples samples.
+    void processSmoothers (std::initializer_list<Smoothed> controls, int numSamples) noexcept;
+    static std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)>
+    smoothersOn (SharedRamps& ramps) noexcept;
     static Snapshot unappliedControls() noexcept
     {
         Snapshot values;
@@ -181,19 +186,20 @@ private:
         return values;
     }
 
-    EnvelopeFollower envelopeFollower;
-    PatternModulator patternModulator;
-    StereoFilter stereoFilter;
+    // First, for the stages' glides to write into.
+    BlockScratch scratch;
+    EnvelopeFollower envelopeFollower{ scratch.ramps };
+    PatternModulator patternModulator{ scratch.ramps };
+    StereoFilter stereoFilter{ scratch.ramps };
     DcBlocker outputDcBlocker;
     std::array<std::atomic<float>, kNumMeters> meterReadings{};
     std::array<OnePoleFollower, kNumMeters> levelFollowers;
     StepPatternTable patternTable = makeStepPatternTable();
-    std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers;
+    std::array<ParameterSmoother, static_cast<size_t> (Smoothed::count)> smoothers = smoothersOn (scratch.ramps);
     // The values the stages were last set from; no numbers until the first
     // block after preparing, so that one always sets them.
     Snapshot appliedControls = unappliedControls();
     TransportFollower transportFollower;
-    BlockScratch scratch;
     // Internal samples per host sample: the internal rate is at least 44100 Hz.
     int internalRateFactor = 1;
     bool sleepAllowed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ChunkCapacity.h"
+#include "dsp/SharedRamp.h"
 
 #include <algorithm>
 #include <array>
@@ -37,4 +38,7 @@ struct BlockScratch
     Array patternLevel1{};
     Array patternLevel2{};
     Array inputLevel{};
+    // Every smoother's ramp: each step of a chunk writes the ramps it reads
+    // (BlockDriver::processChunk).
+    SharedRamps ramps;
 };

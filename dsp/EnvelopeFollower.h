@@ -7,6 +7,13 @@
 class EnvelopeFollower
 {
 public:
+    // The glides write into the first three of the ramps, which the follower
+    // reads within process.
+    explicit EnvelopeFollower (SharedRamps& ramps) noexcept :
+        attackRateSmoother (ramps[0]), releaseRateSmoother (ramps[1]), postGainSmoother (ramps[2])
+    {
+    }
+
     void prepare (float internalRate);
 
     // Sets the rise and fall rates from the ENV Speed value (0..1).

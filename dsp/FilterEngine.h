@@ -3,6 +3,7 @@
 #include "dsp/ChunkCapacity.h"
 #include "dsp/FilterState.h"
 
+#include <memory>
 #include <vector>
 
 // One channel's four-stage resonant ladder with its five-weight response mix,
@@ -34,7 +35,9 @@ public:
     FilterState& stateForTesting() noexcept { return filterState; }
 
 private:
-    FilterState filterState;
+    // On the heap, so that a moved engine's glides still find their ramps.
+    std::unique_ptr<SharedRamps> ramps = std::make_unique<SharedRamps>();
+    FilterState filterState{ *ramps };
     // One chunk at the oversampled rate, rewritten in place by each stage.
     std::vector<double> chunkBuffer = std::vector<double> (kChunkCapacity);
 };

@@ -42,7 +42,16 @@ GridPosition gridPosition (float position, int last)
     const int next = std::min (index, last - 1) + 1;
     return { static_cast<size_t> (index), static_cast<size_t> (next), position - static_cast<float> (index) };
 }
+static_assert (1 + kNumResponseWeights <= kSharedRamps);
+
+std::array<ParameterSmoother, kNumResponseWeights> weightGlides (SharedRamps& ramps) noexcept
+{
+    return { ParameterSmoother (ramps[1]), ParameterSmoother (ramps[2]), ParameterSmoother (ramps[3]),
+             ParameterSmoother (ramps[4]), ParameterSmoother (ramps[5]) };
+}
 } // namespace
+
+FilterState::FilterState (SharedRamps& ramps) noexcept : feedback (ramps[0]), weights (weightGlides (ramps)) {}
 
 ResponseWeights computeResponseWeights (float colour, float slope) noexcept
 {

@@ -31,6 +31,10 @@ float antiAliasStopEdge (float rate) noexcept;
 // dsp/StereoKernel.h) take it by reference.
 struct FilterState
 {
+    // The feedback's glide writes into the first of the ramps and the
+    // weights' into the next five; the chunk path reads them all.
+    explicit FilterState (SharedRamps& ramps) noexcept;
+
     // Sets the rate and the ladder's own factor above it, prepares the
     // glides (which jump to their targets), designs the anti-alias filters
     // and clears the state. Allocates.

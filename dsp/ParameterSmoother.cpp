@@ -34,36 +34,44 @@ void ParameterSmoother::reset (float value)
     setTarget (value);
     currentValue = value;
     stalled = false;
-    values.fill (value);
+    shared->hold (value, kRampCapacity);
 }
 
-void ParameterSmoother::glide (int numSamples)
+template <bool writesRamp> void ParameterSmoother::glide (int numSamples)
 {
-    // A glide that stalled for a whole call filled its whole ramp with the
-    // value it repeats, and would only write it again.
-    if (stalled)
-        return;
-
     if (std::abs (targetValue - currentValue) < kTargetTolerance)
     {
         active = false;
         currentValue = targetValue;
-        values.fill (targetValue);
+        if constexpr (writesRamp)
+            shared->hold (targetValue, kRampCapacity);
         return;
     }
 
+    float* values = writesRamp ? shared->valuesForGlide().data() : nullptr;
     for (int i = 0; i < numSamples; ++i)
     {
         const float next = onePoleStep (currentValue, targetValue, step);
         // A step that rounds to nothing repeats forever: the glide has
-        // stalled short of the settle tolerance. The rest is that value.
+        // stalled short of the settle tolerance. The rest is that value, and
+        // a glide that stalls from its first step holds it throughout.
         if (std::equal_to<float>() (next, currentValue))
         {
             stalled = i == 0;
-            std::fill (values.begin() + i, stalled ? values.end() : values.begin() + numSamples, currentValue);
+            if constexpr (writesRamp)
+            {
+                if (stalled)
+                    shared->hold (currentValue, kRampCapacity);
+                else
+                    std::fill (values + i, values + numSamples, currentValue);
+            }
             return;
         }
         currentValue = next;
-        values[static_cast<size_t> (i)] = currentValue;
+        if constexpr (writesRamp)
+            values[i] = currentValue;
     }
 }
+
+template void ParameterSmoother::glide<true> (int);
+template void ParameterSmoother::glide<false> (int);

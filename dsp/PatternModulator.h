@@ -103,7 +103,9 @@ class PatternModulator
 public:
     static constexpr float kOutputSmoothingHz = 200.0f;
 
-    PatternModulator() = default;
+    // The synced rate's glide, read within advance, and the width's, read
+    // within render, take turns on the first of the ramps.
+    explicit PatternModulator (SharedRamps& ramps) noexcept : rateSmoother (ramps[0]), widthSmoother (ramps[0]) {}
     // The pattern pointers may point into the object itself.
     PatternModulator (const PatternModulator&) = delete;
     PatternModulator& operator= (const PatternModulator&) = delete;

@@ -38,7 +38,10 @@ bool StereoFilter::avxAvailable() noexcept
 #endif
 }
 
-StereoFilter::StereoFilter() noexcept : kernel (playUnprepared) {}
+StereoFilter::StereoFilter (SharedRamps& ramps) noexcept :
+    states{ FilterState (ramps), FilterState (ramps) }, kernel (playUnprepared)
+{
+}
 
 void StereoFilter::prepare (float rate)
 {

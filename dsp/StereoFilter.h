@@ -16,8 +16,9 @@ public:
     // A build of the stereo kernel.
     using Kernel = void (*) (FilterState&, FilterState&, float*, float*, const float*, const float*, int) noexcept;
 
-    // Until prepared, plays silence.
-    StereoFilter() noexcept;
+    // Until prepared, plays silence. Both channels' glides always hold the
+    // same values, so they write into the same ramps (FilterState).
+    explicit StereoFilter (SharedRamps& ramps) noexcept;
 
     // Whether this machine can run the AVX form.
     static bool avxAvailable() noexcept;

@@ -33,7 +33,8 @@ TEST (AntiAliasFilterTest, DesignsTheCascadeForEachRate)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
-        FilterState state;
+        SharedRamps ramps;
+        FilterState state (ramps);
         state.prepare (c.rate);
         const double rate = state.ladderRate;
         for (const auto* filter : { &state.interpolator, &state.decimator })
@@ -51,7 +52,8 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
     for (const float rate : { 44100.0f, 96000.0f })
     {
         SCOPED_TRACE (rate);
-        FilterState state;
+        SharedRamps ramps;
+        FilterState state (ramps);
         state.prepare (rate);
         const auto& filter = state.interpolator;
         const double designRate = state.ladderRate;
@@ -68,7 +70,8 @@ TEST (AntiAliasFilterTest, PassesTheAudioBandAndStopsAliases)
         EXPECT_LE (highest, 0.01 + 1.0e-6);
     }
 
-    FilterState state;
+    SharedRamps ramps;
+    FilterState state (ramps);
     state.prepare (44100.0f);
     double loudestStop = -1000.0;
     for (double f = 22049.0; f <= 44100.0; f += 1.0)

@@ -9,11 +9,14 @@ namespace
 {
 constexpr float kRate = 44100.0f;
 constexpr float kFullScale = 1.002374f; // 2 x the detector ceiling
+// Each follower reads its ramps within the call that writes them, so the
+// followers of these tests share one set.
+SharedRamps ramps;
 
 // A prepared follower whose post gain and rates have finished gliding.
 EnvelopeFollower settledFollower (float speed)
 {
-    EnvelopeFollower follower;
+    EnvelopeFollower follower (ramps);
     follower.prepare (kRate);
     follower.setSpeed (speed);
     std::vector<float> silence (1024, 0.0f);
@@ -47,7 +50,7 @@ TEST (EnvelopeFollowerTest, SpeedSetsAttackAndReleaseRates)
 
     for (const auto& c : cases)
     {
-        EnvelopeFollower follower;
+        EnvelopeFollower follower (ramps);
         follower.setSpeed (c.speed);
         EXPECT_NEAR (follower.attackRate().target(), c.attack, c.attack * 0.001f) << c.speed;
         EXPECT_NEAR (follower.releaseRate().target(), c.release, c.release * 0.001f) << c.speed;

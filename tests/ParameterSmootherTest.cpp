@@ -27,7 +27,8 @@ TEST (ParameterSmootherTest, CoefficientsAtTheUsualRates)
     };
     for (const auto& [rate, expected] : cases)
     {
-        ParameterSmoother smoother;
+        SharedRamp ramp;
+        ParameterSmoother smoother (ramp);
         smoother.prepare (rate);
         EXPECT_NEAR (smoother.coefficient(), expected, 0.0000005f) << rate;
         EXPECT_EQ (smoother.coefficient(), coefficientAt (rate)) << rate;
@@ -36,7 +37,8 @@ TEST (ParameterSmootherTest, CoefficientsAtTheUsualRates)
 
 TEST (ParameterSmootherTest, ConstructedSmootherIsIdleAtZero)
 {
-    ParameterSmoother smoother;
+    SharedRamp ramp;
+    ParameterSmoother smoother (ramp);
     EXPECT_FALSE (smoother.isGliding());
     EXPECT_EQ (smoother.coefficient(), 0.0f);
     EXPECT_EQ (ParameterSmoother::kCutoffHz, 5.0f);
@@ -45,7 +47,8 @@ TEST (ParameterSmootherTest, ConstructedSmootherIsIdleAtZero)
 
 TEST (ParameterSmootherTest, GlideFollowsTheOnePoleRecurrence)
 {
-    ParameterSmoother smoother;
+    SharedRamp ramp;
+    ParameterSmoother smoother (ramp);
     smoother.prepare (44100.0f);
     smoother.setTarget (1.0f);
     smoother.process (4);
@@ -76,7 +79,8 @@ TEST (ParameterSmootherTest, ChangesWithinTheToleranceAreDropped)
     };
     for (const auto& c : cases)
     {
-        ParameterSmoother smoother;
+        SharedRamp ramp;
+        ParameterSmoother smoother (ramp);
         smoother.prepare (44100.0f);
         smoother.setTarget (c.first);
         smoother.setTarget (c.second);
@@ -92,7 +96,8 @@ TEST (ParameterSmootherTest, ChangesWithinTheToleranceAreDropped)
 
 TEST (ParameterSmootherTest, SettlesExactlyOnTargetAndThenStopsWriting)
 {
-    ParameterSmoother smoother;
+    SharedRamp ramp;
+    ParameterSmoother smoother (ramp);
     smoother.prepare (44100.0f);
     smoother.reset (0.7f);
     smoother.reset (0.69995f); // within the tolerance: the target stays 0.7, the glide flag on
@@ -109,7 +114,8 @@ TEST (ParameterSmootherTest, SettlesExactlyOnTargetAndThenStopsWriting)
 
 TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
 {
-    ParameterSmoother smoother;
+    SharedRamp ramp;
+    ParameterSmoother smoother (ramp);
     smoother.prepare (48000.0f);
     smoother.setTarget (1.0f);
     int chunks = 0;
@@ -126,7 +132,8 @@ TEST (ParameterSmootherTest, ReachesTheTargetInAboutAThirdOfASecond)
 
 TEST (ParameterSmootherTest, PrepareJumpsToTheTargetAndKeepsTheGlideFlag)
 {
-    ParameterSmoother smoother;
+    SharedRamp ramp;
+    ParameterSmoother smoother (ramp);
     smoother.prepare (44100.0f);
     smoother.setTarget (0.7f);
     smoother.process (100);
@@ -147,7 +154,8 @@ TEST (ParameterSmootherTest, DegenerateRatesClampTheCoefficient)
     const std::pair<float, float> cases[] = { { 0.0f, 1.0f }, { -44100.0f, 0.0f } };
     for (const auto& [rate, expected] : cases)
     {
-        ParameterSmoother smoother;
+        SharedRamp ramp;
+        ParameterSmoother smoother (ramp);
         smoother.prepare (rate);
         EXPECT_EQ (smoother.coefficient(), expected) << rate;
     }
@@ -164,7 +172,8 @@ TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
     } cases[] = { { 44100.0f, 0.0f, 199.6f }, { 88200.0f, 0.0f, 4.0f }, { 44100.0f, 100.0f, 2.0f } };
     for (const auto& c : cases)
     {
-        ParameterSmoother smoother;
+        SharedRamp ramp;
+        ParameterSmoother smoother (ramp);
         smoother.prepare (c.rate);
         smoother.reset (c.start);
         smoother.setTarget (c.target);
@@ -191,9 +200,9 @@ TEST (ParameterSmootherTest, StalledGlideWritesWhatTheRecurrenceWrites)
 // jump must glide or hold again from there, not keep the stalled ramp.
 TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
 {
-    const auto stalledAtFour = []
+    const auto stalledAtFour = [] (SharedRamp& ramp)
     {
-        ParameterSmoother smoother;
+        ParameterSmoother smoother (ramp);
         smoother.prepare (88200.0f);
         smoother.setTarget (4.0f);
         for (int round = 0; round < 400 && ! (smoother.isGliding() && smoother.isSteady()); ++round)
@@ -201,7 +210,8 @@ TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
         return smoother;
     };
 
-    auto retargeted = stalledAtFour();
+    SharedRamp retargetedRamp;
+    auto retargeted = stalledAtFour (retargetedRamp);
     ASSERT_TRUE (retargeted.isGliding() && retargeted.isSteady());
     const float stalledValue = retargeted.current();
     retargeted.setTarget (1.0f);
@@ -211,7 +221,8 @@ TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
     EXPECT_LT (retargeted.ramp()[0], stalledValue);
 
     // A jump onto the target itself leaves the target as it was.
-    auto jumped = stalledAtFour();
+    SharedRamp jumpedRamp;
+    auto jumped = stalledAtFour (jumpedRamp);
     jumped.reset (4.0f);
     jumped.process (64);
     EXPECT_FALSE (jumped.isGliding());

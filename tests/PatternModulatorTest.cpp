@@ -36,7 +36,8 @@ struct ModulatorFixture : testing::Test
     }
 
     StepPatternTable table = makeStepPatternTable();
-    PatternModulator modulator;
+    SharedRamps ramps;
+    PatternModulator modulator{ ramps };
 };
 
 PatternSettings settingsWith (int pattern1, int pattern2, int shape = PatternWaveform::sawtooth)
@@ -335,7 +336,7 @@ TEST_F (ModulatorFixture, ClockStaysExactForDays)
         auto sync = settingsWith (1, 2);
         sync.sync = true;
         sync.syncSpeedItem = 7; // one step per beat
-        PatternModulator synced;
+        PatternModulator synced (ramps);
         synced.prepare (kRate);
         synced.configure (sync, table);
         synced.setTransport (0.0f, true, whole + 0.3);

@@ -126,7 +126,8 @@ struct EnginePair
     }
 
     std::array<FilterEngine, 2> engines;
-    StereoFilter stereo;
+    SharedRamps ramps;
+    StereoFilter stereo{ ramps };
 };
 
 using CutoffCurve = std::function<float (int channel, double seconds)>;
@@ -258,7 +259,8 @@ TEST (StereoFilterTest, AvxAndSse2FormsAreIdentical)
 TEST (StereoFilterTest, UnpreparedPlaysSilenceLikeTheReference)
 {
     std::array<FilterEngine, 2> reference;
-    StereoFilter stereo;
+    SharedRamps ramps;
+    StereoFilter stereo (ramps);
     const std::vector<float> cutoffs (300, 800.0f);
     std::array<std::vector<float>, 2> expected{ std::vector<float> (300, 0.5f), std::vector<float> (300, -0.25f) };
     auto actual = expected;
