@@ -363,10 +363,13 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     const ModulationRamps ramps{ ramp (Smoothed::ptnSpeed),  ramp (Smoothed::ptnEnvTo), ramp (Smoothed::envSens),
                                  ramp (Smoothed::modPtn),    ramp (Smoothed::modEnv),   ramp (Smoothed::frequency),
                                  ramp (Smoothed::driftScale) };
-    computeModulationControls (s.envelope.data(), ramps, s.stepRates.data(), s.depth.data(), s.envelopeFactor.data(),
-                               n);
+    // The step rates become the phases in place, and once the routing has
+    // read the depth its array takes the input level.
+    float* const stepRates = s.phases.data();
+    float* const inputLevel = s.depth.data();
+    computeModulationControls (s.envelope.data(), ramps, stepRates, s.depth.data(), s.envelopeFactor.data(), n);
 
-    patternModulator.advance (s.stepRates.data(), s.phases.data(), n);
+    patternModulator.advance (stepRates, s.phases.data(), n);
     patternModulator.render (s.phases.data(), s.cutoff1.data(), s.cutoff2.data(), n);
     patternModulator.smoothOutputs (s.cutoff1.data(), s.cutoff2.data(), n);
     std::copy_n (s.cutoff1.begin(), n, s.patternLevel1.begin());
@@ -387,7 +390,7 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
     if (stereo)
         applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
-    sumLanes (s, s.inputLevel.data(), n);
+    sumLanes (s, inputLevel, n);
 
     if (asleep)
         stereoFilter.playSilence (lane0.data(), lane1.data(), n);
@@ -406,8 +409,7 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
 
     // The meters step in the DC blocker's loop: neither recursion waits for
     // the other, so each runs while the other waits.
-    MeterRun meters (levelFollowers,
-                     { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), s.inputLevel.data() });
+    MeterRun meters (levelFollowers, { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), inputLevel });
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
     processSmoothers ({ Smoothed::outputGain }, n);
     if (asleep && outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel))

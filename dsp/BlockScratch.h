@@ -28,16 +28,14 @@ struct BlockScratch
     using Array = std::array<float, kChunkCapacity>;
 
     std::array<Array, 2> lanes{};
-    Array phases{};
+    Array phases{};  // holds the free step rates until the clock turns them into phases
     Array cutoff1{}; // holds pattern output 1 until the routing turns it into Hz
     Array cutoff2{};
     Array envelope{};
-    Array stepRates{};
-    Array depth{};
+    Array depth{}; // holds the input level for the meters once the routing has read the depth
     Array envelopeFactor{};
     Array patternLevel1{};
     Array patternLevel2{};
-    Array inputLevel{};
     // Every smoother's ramp: each step of a chunk writes the ramps it reads
     // (BlockDriver::processChunk).
     SharedRamps ramps;

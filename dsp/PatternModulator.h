@@ -116,7 +116,8 @@ public:
     void setTransport (float bpm, bool playing, double positionInBeats);
 
     // Advances the step clock by numSamples; in free mode each sample's rate
-    // comes from freeStepRates (Hz). Writes the phase of every sample.
+    // comes from freeStepRates (Hz). Writes the phase of every sample; the
+    // phases may take the rates' place.
     void advance (const float* freeStepRates, float* phases, int numSamples);
     // Writes both outputs (0..1) for the given phases.
     void render (const float* phases, float* output1, float* output2, int numSamples);

@@ -373,6 +373,26 @@ TEST_F (ModulatorFixture, FreeClockAdvancesByRateOverSampleRate)
     EXPECT_NEAR (modulator.phase(), 0.25 + 6.581 / kRate, 1.0e-9);
 }
 
+// The driver hands advance one array for the rates and the phases: each
+// rate must be read before its sample's phase takes its place.
+TEST_F (ModulatorFixture, FreeClockAdvancesInPlaceAsIntoAnArrayOfItsOwn)
+{
+    configure (settingsWith (1, 2));
+    std::vector<float> rates (700);
+    for (size_t i = 0; i < rates.size(); ++i)
+        rates[i] = 2.0f + 30.0f * static_cast<float> (i % 97) / 97.0f;
+    const int n = static_cast<int> (rates.size());
+
+    modulator.setPhaseForTesting (3.75);
+    std::vector<float> expected (rates.size());
+    modulator.advance (rates.data(), expected.data(), n);
+
+    modulator.setPhaseForTesting (3.75);
+    auto inPlace = rates;
+    modulator.advance (inPlace.data(), inPlace.data(), n);
+    EXPECT_EQ (inPlace, expected);
+}
+
 TEST_F (ModulatorFixture, SyncRestartsAtTheHostPositionOnceAPlayingCall)
 {
     auto settings = settingsWith (1, 2);
