@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -134,14 +135,25 @@ private:
     Float4 sumOfSquares = Float4::splat (0.0f);
 };
 
-void applyRamp (float* lane, const ParameterSmoother& smoother, int numSamples)
+// Scales the lanes by a gain's glide. A steady gain writes no ramp: its value
+// scales the lanes, which at unity it leaves alone.
+void applyGain (ParameterSmoother& gain, std::initializer_list<float*> lanes, int numSamples)
 {
-    const auto& ramp = smoother.ramp();
-    // A steady ramp at unity changes nothing.
-    if (smoother.isSteady() && std::equal_to<float>() (ramp[0], 1.0f))
+    if (gain.isSteady())
+    {
+        const float value = gain.current();
+        if (std::equal_to<float>() (value, 1.0f))
+            return;
+        for (float* lane : lanes)
+            for (int i = 0; i < numSamples; ++i)
+                lane[i] *= value;
         return;
-    for (int i = 0; i < numSamples; ++i)
-        lane[i] *= ramp[static_cast<size_t> (i)];
+    }
+    gain.process (numSamples);
+    const auto& ramp = gain.ramp();
+    for (float* lane : lanes)
+        for (int i = 0; i < numSamples; ++i)
+            lane[i] *= ramp[static_cast<size_t> (i)];
 }
 // The ramp each control's glide writes into. The modulation controls are
 // read together, the routing's frequency and drift later together, and the
@@ -386,10 +398,11 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
         computeCutoffs (s.cutoff1.data(), s.cutoff2.data(), s.depth.data(), s.envelopeFactor.data(), lane0.data(),
                         lane1.data(), ramps, patternMovesCutoff, stereo, n);
 
-    processSmoothers ({ Smoothed::inputGain }, n);
-    applyRamp (lane0.data(), smoother (Smoothed::inputGain), n);
+    auto& inputGain = writableSmoother (Smoothed::inputGain);
     if (stereo)
-        applyRamp (lane1.data(), smoother (Smoothed::inputGain), n);
+        applyGain (inputGain, { lane0.data(), lane1.data() }, n);
+    else
+        applyGain (inputGain, { lane0.data() }, n);
     sumLanes (s, inputLevel, n);
 
     if (asleep)
@@ -411,23 +424,24 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     // the other, so each runs while the other waits.
     MeterRun meters (levelFollowers, { s.patternLevel1.data(), s.patternLevel2.data(), s.envelope.data(), inputLevel });
     const auto stepMeters = [&meters] (int i) { meters.step (static_cast<size_t> (i)); };
-    processSmoothers ({ Smoothed::outputGain }, n);
+    auto& outputGain = writableSmoother (Smoothed::outputGain);
     if (asleep && outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel))
     {
-        // Silence passes the DC blocker and the output level unchanged.
+        // Silence passes the DC blocker and the output level unchanged; the
+        // level's glide runs on.
         for (int i = 0; i < n; ++i)
             stepMeters (i);
+        outputGain.skip (n);
+    }
+    else if (stereo)
+    {
+        outputDcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
+        applyGain (outputGain, { lane0.data(), lane1.data() }, n);
     }
     else
     {
-        if (stereo)
-        {
-            outputDcBlocker.process (lane0.data(), lane1.data(), n, stepMeters);
-            applyRamp (lane1.data(), smoother (Smoothed::outputGain), n);
-        }
-        else
-            outputDcBlocker.process (lane0.data(), n, stepMeters);
-        applyRamp (lane0.data(), smoother (Smoothed::outputGain), n);
+        outputDcBlocker.process (lane0.data(), n, stepMeters);
+        applyGain (outputGain, { lane0.data() }, n);
     }
 
     lowerToHostRate (channels, start, hostSamples, numChannels);

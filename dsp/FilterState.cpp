@@ -119,6 +119,12 @@ void FilterState::advanceSmoothers (int numSamples) noexcept
         weight.process (numSamples);
 }
 
+bool FilterState::glidesAreSteady() const noexcept
+{
+    return feedback.isSteady() &&
+           std::all_of (weights.begin(), weights.end(), [] (const auto& weight) { return weight.isSteady(); });
+}
+
 void FilterState::reset() noexcept
 {
     stages.fill (0.0f);

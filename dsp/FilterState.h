@@ -47,6 +47,9 @@ struct FilterState
     // Writes the feedback's and the weights' ramps for the next numSamples
     // input samples, which the chunk path then reads.
     void advanceSmoothers (int numSamples) noexcept;
+    // Whether every glide is steady (ParameterSmoother::isSteady), so that
+    // advancing them would only write the values they hold.
+    bool glidesAreSteady() const noexcept;
 
     // Clears the ladder and the anti-alias filters, ending any ringing tail;
     // the rate, the controls and their glides stay.

@@ -84,10 +84,19 @@ void StereoFilter::recoverNonFiniteState() noexcept
 void StereoFilter::process (float* leftSamples, float* rightSamples, const float* leftCutoffs,
                             const float* rightCutoffs, int numSamples) noexcept
 {
+    advanceGlides (numSamples);
     auto& [left, right] = states;
-    left.advanceSmoothers (numSamples);
-    right.advanceSmoothers (numSamples);
     kernel (left, right, leftSamples, rightSamples, leftCutoffs, rightCutoffs, numSamples);
+}
+
+void StereoFilter::advanceGlides (int numSamples) noexcept
+{
+    // Steady glides need not write their ramps: the kernel reads their values
+    // then.
+    if (states[0].glidesAreSteady() && states[1].glidesAreSteady())
+        return;
+    for (auto& state : states)
+        state.advanceSmoothers (numSamples);
 }
 
 bool StereoFilter::hasRungOut() const noexcept
@@ -102,8 +111,7 @@ bool StereoFilter::maySingAlone() const noexcept
 
 void StereoFilter::passSilence (int numSamples) noexcept
 {
-    for (auto& state : states)
-        state.advanceSmoothers (numSamples);
+    advanceGlides (numSamples);
 }
 
 void StereoFilter::playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept

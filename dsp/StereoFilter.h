@@ -67,6 +67,9 @@ public:
     FilterState& stateForTesting (std::size_t channel) noexcept { return states[channel]; }
 
 private:
+    // Writes both channels' glides for the next numSamples samples.
+    void advanceGlides (int numSamples) noexcept;
+
     std::array<FilterState, 2> states;
     bool avxAllowed = true;
     Kernel kernel;

@@ -126,12 +126,17 @@ struct LadderControls
         return gliding;
     }
 
-    // Steady ramps hold one value throughout.
-    static Steady steady (const Gliding& ramps) noexcept
+    // Steady glides hold their values throughout, which their ramps, shared
+    // with other stages, need not (StereoFilter::process).
+    static Steady steady (const States& states) noexcept
     {
-        Steady steady{ ramps.feedback (0), {} };
+        const auto values = [&] (auto glideOf)
+        { return StereoLanes::real ([&] (std::size_t c) { return glideOf (*states[c]).current(); }); };
+        Steady steady{ values ([] (const FilterState& state) -> const ParameterSmoother& { return state.feedback; }),
+                       {} };
         for (std::size_t w = 0; w < kNumResponseWeights; ++w)
-            steady.w[w] = ramps.weight (w, 0);
+            steady.w[w] =
+                values ([w] (const FilterState& state) -> const ParameterSmoother& { return state.weights[w]; });
         return steady;
     }
 };
@@ -539,11 +544,10 @@ private:
     template <std::size_t sections> static void filterChunk (const Chunk& chunk) noexcept
     {
         AntiAliasFilters<sections> filters (chunk.states);
-        const auto ramps = LadderControls::ramps (chunk.states);
         if (LadderControls::glide (chunk.states))
-            runLadder (filters, ramps, chunk);
+            runLadder (filters, LadderControls::ramps (chunk.states), chunk);
         else
-            runLadder (filters, LadderControls::steady (ramps), chunk);
+            runLadder (filters, LadderControls::steady (chunk.states), chunk);
         filters.storeStates (chunk.states);
     }
 
