@@ -121,7 +121,8 @@ public:
     // the stages, and each stage's own setter (StereoFilter::stateForTesting,
     // EnvelopeFollower::setStateForTesting and so on) places a fault that the
     // end of the block must recover from, or a running state that preparing
-    // must keep. The plug-in never calls it.
+    // must keep; writing over the shared ramps shows that no chunk reads what
+    // an earlier one left there. The plug-in never calls it.
     struct StagesForTesting
     {
         StereoFilter& filter;
@@ -129,10 +130,11 @@ public:
         PatternModulator& pattern;
         DcBlocker& dcBlocker;
         std::array<OnePoleFollower, kNumMeters>& levelFollowers;
+        SharedRamps& ramps;
     };
     StagesForTesting stagesForTesting() noexcept
     {
-        return { stereoFilter, envelopeFollower, patternModulator, outputDcBlocker, levelFollowers };
+        return { stereoFilter, envelopeFollower, patternModulator, outputDcBlocker, levelFollowers, scratch.ramps };
     }
 
 private:

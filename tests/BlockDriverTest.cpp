@@ -213,6 +213,93 @@ TEST (BlockDriverTest, OutputLevelGlidesInsteadOfStepping)
     EXPECT_LT (ramp[511], 1.05f);
 }
 
+// A steady output level writes no ramp: its gain scales every sample, to the
+// bit, and nothing that an earlier step of the chunk left in the ramps it
+// shares does.
+TEST (BlockDriverTest, SteadyOutputLevelScalesEverySampleByItsGain)
+{
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        TestDriver unity (44100.0f), scaled (44100.0f);
+        scaled.set (id::outputLevelIndex, 0.4f);
+        const auto input = sineBuffer (2, 2 * 44100, 44100.0);
+        unity.render (input, 512, channels);
+        scaled.render (input, 512, channels);
+        const auto& gain = scaled.driver.smoother (Smoothed::outputGain);
+        ASSERT_FALSE (gain.isGliding());
+        ASSERT_LT (gain.current(), 0.9f);
+
+        auto expected = sineBuffer (2, 512, 44100.0);
+        auto actual = expected;
+        unity.process (expected, channels);
+        scaled.process (actual, channels);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i) * gain.current()) << i;
+    }
+}
+
+// The smoothers share a few ramps, and a steady one writes its ramp only
+// where another has written over it, or not at all where its stage reads its
+// value. Whatever the ramps hold when a block starts must not reach the
+// output: a driver whose ramps are filled with NaN before every block plays
+// the same to the bit, while every glide starts, runs, stalls and settles.
+TEST (BlockDriverTest, NothingOfAnEarlierChunkIsReadFromTheSharedRamps)
+{
+    const struct
+    {
+        float rate;
+        int channels;
+        bool synced;
+    } cases[] = { { 44100.0f, 2, false }, { 44100.0f, 1, true }, { 96000.0f, 2, true }, { 22050.0f, 2, false } };
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 400;
+    constexpr int kChangeAt = 20;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.channels << " channel(s)");
+        TestDriver clean (c.rate), overwritten (c.rate);
+        for (auto* rig : { &clean, &overwritten })
+        {
+            rig->transport = { true, true, 128.0, true, 0.0, 0 };
+            rig->set (id::ptnSyncIndex, c.synced ? 1.0f : 0.0f);
+        }
+        const auto input = sineBuffer (2, kBlock * kBlocks, static_cast<double> (c.rate));
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            if (b == kChangeAt)
+                for (auto* rig : { &clean, &overwritten })
+                    for (const auto& [index, value] :
+                         { std::pair{ id::ptnSpeedIndex, 0.2f }, std::pair{ id::ptnWidthIndex, 0.3f },
+                           std::pair{ id::ptnEnvToIndex, 0.9f }, std::pair{ id::envSpeedIndex, 0.1f },
+                           std::pair{ id::envSensIndex, 0.8f }, std::pair{ id::toneColorIndex, 0.8f },
+                           std::pair{ id::toneSlopeIndex, 2.0f }, std::pair{ id::modPtnIndex, 0.4f },
+                           std::pair{ id::modEnvIndex, 0.7f }, std::pair{ id::mainFrequencyIndex, 0.8f },
+                           std::pair{ id::mainResonanceIndex, 0.9f }, std::pair{ id::inputLevelIndex, 0.5f },
+                           std::pair{ id::outputLevelIndex, 0.9f }, std::pair{ id::driftIndex, 0.6f },
+                           std::pair{ id::ptnSyncSpeedIndex, 5.0f } })
+                        rig->set (index, value);
+
+            for (auto& ramp : overwritten.driver.stagesForTesting().ramps)
+                ramp.hold (std::numeric_limits<float>::quiet_NaN(), kRampCapacity);
+            juce::AudioBuffer<float> expected (2, kBlock), actual (2, kBlock);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                expected.copyFrom (channel, 0, input, channel, b * kBlock, kBlock);
+                actual.copyFrom (channel, 0, input, channel, b * kBlock, kBlock);
+            }
+            clean.process (expected, c.channels);
+            overwritten.process (actual, c.channels);
+            for (int channel = 0; channel < c.channels; ++channel)
+                for (int i = 0; i < kBlock; ++i)
+                    ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i))
+                        << "block " << b << ", channel " << channel << ", sample " << i;
+        }
+    }
+}
+
 TEST (BlockDriverTest, SpectralOffGatesTheDefaultPatternInRhythm)
 {
     TestDriver rig (44100.0f);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -231,4 +233,47 @@ TEST (ParameterSmootherTest, StalledGlideMovesAgainAfterANewTargetOrAJump)
     jumped.process (64);
     EXPECT_LT (jumped.ramp()[63], jumped.ramp()[0]);
     EXPECT_LT (jumped.ramp()[0], 4.0f);
+}
+
+// Smoothers that share a ramp take turns on it. A steady one must find its own
+// value over the whole of its call, to the bit, whatever the other wrote
+// before and however much of the ramp it wrote itself last time.
+TEST (ParameterSmootherTest, SteadySmootherOnASharedRampReadsItsOwnValue)
+{
+    struct Turn
+    {
+        bool mine;
+        int count;
+    };
+    const struct
+    {
+        const char* after;
+        float mine, theirs;
+        bool theyGlide;
+        std::vector<Turn> turns;
+    } cases[] = {
+        { "their glide", 0.7f, 0.2f, true, { { false, 64 }, { true, 64 } } },
+        { "their value", 0.7f, 0.2f, false, { { false, 1024 }, { true, 1024 } } },
+        { "their 0 where it holds -0", -0.0f, 0.0f, false, { { false, 1024 }, { true, 1024 } } },
+        { "a shorter call of its own", 0.7f, 0.2f, false, { { false, 1024 }, { true, 64 }, { true, 1024 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SharedRamp ramp;
+        ParameterSmoother mine (ramp), theirs (ramp);
+        for (auto* smoother : { &mine, &theirs })
+            smoother->prepare (44100.0f);
+        mine.reset (c.mine);
+        theirs.reset (c.theirs);
+        if (c.theyGlide)
+            theirs.setTarget (c.theirs + 0.5f);
+        for (const auto& turn : c.turns)
+            (turn.mine ? mine : theirs).process (turn.count);
+
+        ASSERT_TRUE (mine.isSteady()) << c.after;
+        const auto& values = mine.ramp();
+        for (int i = 0; i < c.turns.back().count; ++i)
+            ASSERT_EQ (std::memcmp (&values[static_cast<size_t> (i)], &c.mine, sizeof (float)), 0)
+                << c.after << ", sample " << i;
+    }
 }
