@@ -13,6 +13,28 @@ constexpr float kDetectorCeiling = 0.5011872f; // 10^-0.3
 constexpr float kPostGain = 2.0f;
 // Keeps the rates finite at the shortest time constant.
 constexpr float kTimeEpsilon = 0.00001f;
+
+// The glides' values at each sample: from their ramps while any of them
+// glides, else their steady values, which their shared ramps need not hold.
+struct GlidingControls
+{
+    float attack (size_t i) const noexcept { return attackRates[i]; }
+    float release (size_t i) const noexcept { return releaseRates[i]; }
+    float postGain (size_t i) const noexcept { return postGains[i]; }
+
+    const float* attackRates;
+    const float* releaseRates;
+    const float* postGains;
+};
+
+struct SteadyControls
+{
+    float attack (size_t) const noexcept { return attackRate; }
+    float release (size_t) const noexcept { return releaseRate; }
+    float postGain (size_t) const noexcept { return gain; }
+
+    float attackRate, releaseRate, gain;
+};
 } // namespace
 
 void EnvelopeFollower::prepare (float internalRate)
@@ -37,22 +59,36 @@ void EnvelopeFollower::setSpeed (float value)
 void EnvelopeFollower::process (float* samples, int numSamples, bool flip)
 {
     const auto n = static_cast<size_t> (numSamples);
+    if (attackRateSmoother.isSteady() && releaseRateSmoother.isSteady() && postGainSmoother.isSteady())
+    {
+        follow (
+            samples, n, flip,
+            SteadyControls{ attackRateSmoother.current(), releaseRateSmoother.current(), postGainSmoother.current() });
+        return;
+    }
 
     attackRateSmoother.process (numSamples);
     releaseRateSmoother.process (numSamples);
     postGainSmoother.process (numSamples);
+    follow (samples, n, flip,
+            GlidingControls{ attackRateSmoother.ramp().data(), releaseRateSmoother.ramp().data(),
+                             postGainSmoother.ramp().data() });
+}
 
+template <typename Controls>
+void EnvelopeFollower::follow (float* samples, size_t n, bool flip, const Controls& controls) noexcept
+{
     // The detector: the input raised by its gain, clipped at the ceiling and
     // rectified, then the post gain.
     for (size_t i = 0; i < n; ++i)
         samples[i] = std::abs (std::clamp (samples[i] * detectorGain, -detectorCeiling, detectorCeiling)) *
-                     postGainSmoother.ramp()[i];
+                     controls.postGain (i);
 
     float s = envelope;
     for (size_t i = 0; i < n; ++i)
     {
         const float y = samples[i];
-        const float rate = y >= s ? attackRateSmoother.ramp()[i] : releaseRateSmoother.ramp()[i];
+        const float rate = y >= s ? controls.attack (i) : controls.release (i);
         s = (y - s) * rate * secondsPerSample + s;
         samples[i] = s;
     }

@@ -2,6 +2,8 @@
 
 #include "dsp/ParameterSmoother.h"
 
+#include <cstddef>
+
 // Follows the loudness of the input sum: a hot, clipped detector, full-wave
 // rectified, then an exponential glide that falls twice as fast as it rises.
 class EnvelopeFollower
@@ -53,6 +55,11 @@ public:
     void setStateForTesting (float value) noexcept { envelope = value; }
 
 private:
+    // The detector, the glide and the flip over n samples, with the rise and
+    // fall rates and the post gain that controls gives for each.
+    template <typename Controls>
+    void follow (float* samples, std::size_t n, bool flip, const Controls& controls) noexcept;
+
     float detectorGain = 1.0f;
     float detectorCeiling = 1.0f;
     float secondsPerSample = 1.0f / 44100.0f;
