@@ -33,9 +33,9 @@ public:
     // reset), without the samples: the glides move on, the envelope stays.
     void skipSilence (int numSamples) noexcept
     {
-        attackRateSmoother.process (numSamples);
-        releaseRateSmoother.process (numSamples);
-        postGainSmoother.process (numSamples);
+        attackRateSmoother.skip (numSamples);
+        releaseRateSmoother.skip (numSamples);
+        postGainSmoother.skip (numSamples);
     }
 
     // Drops the envelope to silence; the speed and its glides stay.
