@@ -277,3 +277,38 @@ TEST (ParameterSmootherTest, SteadySmootherOnASharedRampReadsItsOwnValue)
                 << c.after << ", sample " << i;
     }
 }
+
+// A chunk that reads no ramp skips: the glide must move on exactly as
+// processing moves it, through stalls and settling, and leave the ramp alone.
+TEST (ParameterSmootherTest, SkipMovesTheGlideAsProcessDoes)
+{
+    const struct
+    {
+        float rate, start, target;
+    } cases[] = {
+        { 44100.0f, 0.0f, 1.0f }, { 44100.0f, 0.0f, 199.6f }, { 88200.0f, 0.0f, 4.0f }, { 96000.0f, 3.0f, 0.2f }
+    };
+    for (const auto& c : cases)
+    {
+        SharedRamp processedRamp, skippedRamp;
+        ParameterSmoother processed (processedRamp), skipped (skippedRamp);
+        for (auto* smoother : { &processed, &skipped })
+        {
+            smoother->prepare (c.rate);
+            smoother->reset (c.start);
+            smoother->setTarget (c.target);
+        }
+        skipped.rampForTesting()[0] = -1.0f;
+        const int chunks[] = { 1024, 1, 300, 64 };
+        for (int round = 0; round < 400; ++round)
+        {
+            const int n = chunks[round % 4];
+            processed.process (n);
+            skipped.skip (n);
+            ASSERT_EQ (skipped.current(), processed.current()) << c.target << " round " << round;
+            ASSERT_EQ (skipped.isGliding(), processed.isGliding()) << c.target << " round " << round;
+            ASSERT_EQ (skipped.isSteady(), processed.isSteady()) << c.target << " round " << round;
+        }
+        EXPECT_EQ (skipped.ramp()[0], -1.0f) << c.target;
+    }
+}
