@@ -119,6 +119,13 @@ void FilterState::advanceSmoothers (int numSamples) noexcept
         weight.process (numSamples);
 }
 
+void FilterState::skipSmoothers (int numSamples) noexcept
+{
+    feedback.skip (numSamples);
+    for (auto& weight : weights)
+        weight.skip (numSamples);
+}
+
 bool FilterState::glidesAreSteady() const noexcept
 {
     return feedback.isSteady() &&

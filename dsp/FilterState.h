@@ -47,6 +47,9 @@ struct FilterState
     // Writes the feedback's and the weights' ramps for the next numSamples
     // input samples, which the chunk path then reads.
     void advanceSmoothers (int numSamples) noexcept;
+    // Moves the glides on by numSamples without writing their ramps, for a
+    // chunk the filter does not run.
+    void skipSmoothers (int numSamples) noexcept;
     // Whether every glide is steady (ParameterSmoother::isSteady), so that
     // advancing them would only write the values they hold.
     bool glidesAreSteady() const noexcept;

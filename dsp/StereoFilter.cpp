@@ -111,7 +111,8 @@ bool StereoFilter::maySingAlone() const noexcept
 
 void StereoFilter::passSilence (int numSamples) noexcept
 {
-    advanceGlides (numSamples);
+    for (auto& state : states)
+        state.skipSmoothers (numSamples);
 }
 
 void StereoFilter::playSilence (float* leftSamples, float* rightSamples, int numSamples) noexcept
