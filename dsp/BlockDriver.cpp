@@ -73,8 +73,10 @@ bool isExactSilence (const float* const* channels, int start, int numSamples, in
 
 bool isSilent (const float* lane, int numSamples) noexcept
 {
-    // In runs, so that each run's test vectorises and loud input leaves after
-    // the first.
+    // Sound shows at once, mostly in the first sample; silence is then read
+    // in runs whose tests vectorise.
+    if (numSamples > 0 && std::abs (lane[0]) > kSilentLevel)
+        return false;
     constexpr int kRun = 64;
     for (int start = 0; start < numSamples; start += kRun)
     {
@@ -155,19 +157,20 @@ void applyGain (ParameterSmoother& gain, std::initializer_list<float*> lanes, in
         for (int i = 0; i < numSamples; ++i)
             lane[i] *= ramp[static_cast<size_t> (i)];
 }
-// The ramp each control's glide writes into. The modulation controls are
-// read together, the routing's frequency and drift later together, and the
-// gains each alone, so that all fit in the ramps the filter needs.
+// The ramp each control's glide writes into. The seven the routing reads
+// have one each, so that a steady one finds its value there chunk after
+// chunk while only the gains (each read alone) and the filter's glides
+// write, and they glide rarely.
 constexpr std::array<size_t, static_cast<size_t> (Smoothed::count)> kRampOfControl{
     0, // ptnSpeed
     1, // ptnEnvTo
     2, // envSens
     3, // modPtn
     4, // modEnv
-    0, // frequency
+    5, // frequency
     0, // inputGain
     0, // outputGain
-    1, // driftScale
+    6, // driftScale
 };
 
 template <size_t... Control>

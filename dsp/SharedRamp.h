@@ -53,9 +53,9 @@ private:
     int heldLength = kRampCapacity;
 };
 
-// The most ramps one step of a chunk reads at once: the filter's feedback and
-// its five response weights.
-inline constexpr std::size_t kSharedRamps = 6;
+// The ramps of the seven controls the routing reads, which the filter's
+// feedback and five response weights share.
+inline constexpr std::size_t kSharedRamps = 7;
 
 // The ramps that the smoothers of one instance share.
 using SharedRamps = std::array<SharedRamp, kSharedRamps>;
