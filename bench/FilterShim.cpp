@@ -26,6 +26,15 @@ struct Filter
 #endif
 } // namespace
 
+// The plain C interface that bench/CompareFilters.cpp finds with dlsym.
+extern "C"
+{
+    void* filterCreate (float rate, int useAvx, int blockSize, int channels);
+    void filterProcess (void* filter, float* left, float* right, const float* leftCutoffs, const float* rightCutoffs,
+                        int numSamples);
+    void filterDestroy (void* filter);
+}
+
 extern "C" __attribute__ ((visibility ("default"))) void* filterCreate (float rate, int useAvx, int, int channels)
 {
     // The stereo filter has two channels or none.

@@ -6,6 +6,15 @@
 
 #include "bench/BenchProcessor.h"
 
+// The plain C interface that bench/CompareFilters.cpp finds with dlsym.
+extern "C"
+{
+    void* filterCreate (float rate, int useAvx, int blockSize, int channels);
+    void filterProcess (void* filter, float* left, float* right, const float* leftCutoffs, const float* rightCutoffs,
+                        int numSamples);
+    void filterDestroy (void* filter);
+}
+
 namespace
 {
 struct Shim

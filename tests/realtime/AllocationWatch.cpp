@@ -1,7 +1,9 @@
 #include "AllocationWatch.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pthread.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
