@@ -348,17 +348,8 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
     auto& lane0 = s.lanes[0];
     auto& lane1 = s.lanes[1];
 
-    // A chunk that rests reads no ramp: the glides move on without writing
-    // theirs, and go back where they were where the chunk needs its work.
-    if (asleep)
-    {
-        const auto unmoved = smoothers;
-        for (auto& control : smoothers)
-            control.skip (n);
-        if (restDeeply (channels, start, hostSamples, numChannels, envelopeFlip))
-            return;
-        smoothers = unmoved;
-    }
+    if (asleep && restDeeply (channels, start, hostSamples, numChannels, envelopeFlip))
+        return;
     stagesRan = true;
     if (patternModulator.isSkipping())
         endDeepRest();
@@ -456,9 +447,10 @@ bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples
 {
     if (stereoFilter.maySingAlone() || ! isExactSilence (channels, start, hostSamples, numChannels))
         return false;
-    for (const auto control : { Smoothed::ptnSpeed, Smoothed::ptnEnvTo, Smoothed::envSens })
-        if (! smoother (control).isSteady())
-            return false;
+    // The step rate must hold still for the whole chunk, from its start.
+    if (! smoother (Smoothed::ptnSpeed).isSteady() || ! smoother (Smoothed::ptnEnvTo).isSteady() ||
+        ! smoother (Smoothed::envSens).isSteady())
+        return false;
 
     // Resting already, the envelope, the DC blocker and the level meters
     // stay where they came to rest, and so does the step rate.
@@ -473,6 +465,9 @@ bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples
     if (! patternModulator.skip (restingStepRate, n))
         return false;
 
+    // The chunk reads no ramp: the glides move on without writing theirs.
+    for (auto& control : smoothers)
+        control.skip (n);
     envelopeFollower.reset();
     envelopeFollower.skipSilence (n);
     stereoFilter.passSilence (n);

@@ -11,6 +11,13 @@
 // samples at the given internal rate factor.
 template <typename ChunkFunction> void forEachChunk (int numSamples, int internalRateFactor, ChunkFunction&& chunk)
 {
+    // Most blocks are one chunk, found without a division.
+    if (numSamples * internalRateFactor <= kChunkCapacity)
+    {
+        if (numSamples > 0)
+            chunk (0, numSamples);
+        return;
+    }
     const int hostSamplesPerChunk = kChunkCapacity / internalRateFactor;
     for (int done = 0; done < numSamples;)
     {
