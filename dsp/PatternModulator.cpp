@@ -220,6 +220,14 @@ void PatternModulator::advance (const float* freeStepRates, float* phases, int n
 
 void PatternModulator::render (const float* phases, float* output1, float* output2, int numSamples)
 {
+    // A steady width is read as its value, which its shared ramp need not
+    // hold.
+    if (widthSmoother.isSteady())
+    {
+        widthSmoother.skip (numSamples);
+        renderAtWidths (phases, nullptr, output1, output2, numSamples);
+        return;
+    }
     widthSmoother.process (numSamples);
     renderAtWidths (phases, widthSmoother.ramp().data(), output1, output2, numSamples);
 }
@@ -236,15 +244,23 @@ void PatternModulator::renderAtWidths (const float* phases, const float* widths,
     renderOutput (phases, 0.0f, *pattern1, flip1, waveform1, output1, steps1.data(), numSamples);
     renderOutput (phases, shiftSteps, *pattern2, flip2, waveform2, output2, steps2.data(), numSamples);
 
-    for (size_t i = 0; i < n; ++i)
+    const auto mix = [&] (size_t i, float width)
     {
-        const float width = widths[i];
         const float normaliser = std::clamp (steps1[i] + steps2[i], 1.0f, 2.0f) * (1.0f - width) + width;
         const float o1 = output1[i];
         const float o2 = output2[i];
         output1[i] = (o1 + (1.0f - width) * o2) / normaliser;
         output2[i] = (o2 + (1.0f - width) * o1) / normaliser;
+    };
+    if (widths == nullptr)
+    {
+        const float width = widthSmoother.current();
+        for (size_t i = 0; i < n; ++i)
+            mix (i, width);
     }
+    else
+        for (size_t i = 0; i < n; ++i)
+            mix (i, widths[i]);
 }
 
 void PatternModulator::renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
@@ -331,9 +347,8 @@ std::int64_t PatternModulator::rebuildWindow() const noexcept
 std::array<float, 2> PatternModulator::outputsAtClock()
 {
     const float phase = static_cast<float> (clock);
-    const float width = widthSmoother.current();
     std::array<float, 2> outputs{};
-    renderAtWidths (&phase, &width, &outputs[0], &outputs[1], 1);
+    renderAtWidths (&phase, nullptr, &outputs[0], &outputs[1], 1);
     return outputs;
 }
 
@@ -348,15 +363,13 @@ int PatternModulator::rebuildOutputSmoothing (float* output1, float* output2)
     const auto passed = skippedClock.samplesPassed();
     const auto window = std::min (passed, rebuildWindow());
     std::array<float, kChunkCapacity> phases;
-    std::array<float, kChunkCapacity> widths;
-    widths.fill (widthSmoother.current());
 
     int last = 0;
     for (auto sample = passed - window + 1; sample <= passed; sample += last)
     {
         last = static_cast<int> (std::min (passed - sample + 1, static_cast<std::int64_t> (kChunkCapacity)));
         skippedClock.phasesInto (sample, last, phases.data());
-        renderAtWidths (phases.data(), widths.data(), output1, output2, last);
+        renderAtWidths (phases.data(), nullptr, output1, output2, last);
         smoothOutputs (output1, output2, last);
     }
     return last;

@@ -167,7 +167,8 @@ public:
 private:
     // How many skipped samples rebuilding the output smoothing renders.
     std::int64_t rebuildWindow() const noexcept;
-    // Writes both outputs for the phases at one width per sample.
+    // Writes both outputs for the phases at one width per sample, or
+    // without widths at the width's current value.
     void renderAtWidths (const float* phases, const float* widths, float* output1, float* output2, int numSamples);
     // One output before the width mix, with its step values.
     void renderOutput (const float* phases, float phaseShift, const StepPattern& pattern, bool flip,
