@@ -126,12 +126,6 @@ void FilterState::skipSmoothers (int numSamples) noexcept
         weight.skip (numSamples);
 }
 
-bool FilterState::glidesAreSteady() const noexcept
-{
-    return feedback.isSteady() &&
-           std::all_of (weights.begin(), weights.end(), [] (const auto& weight) { return weight.isSteady(); });
-}
-
 void FilterState::reset() noexcept
 {
     stages.fill (0.0f);

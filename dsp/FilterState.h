@@ -52,7 +52,13 @@ struct FilterState
     void skipSmoothers (int numSamples) noexcept;
     // Whether every glide is steady (ParameterSmoother::isSteady), so that
     // advancing them would only write the values they hold.
-    bool glidesAreSteady() const noexcept;
+    bool glidesAreSteady() const noexcept
+    {
+        bool steady = feedback.isSteady();
+        for (const auto& weight : weights)
+            steady &= weight.isSteady();
+        return steady;
+    }
 
     // Clears the ladder and the anti-alias filters, ending any ringing tail;
     // the rate, the controls and their glides stay.
