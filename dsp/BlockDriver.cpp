@@ -262,8 +262,12 @@ void BlockDriver::applyControls (const Snapshot& values)
 void BlockDriver::process (float* const* channels, int numChannels, int numSamples, const Snapshot& values,
                            const HostTransport& transport) noexcept
 {
-    // Unchanged controls would set the same targets again.
-    if (values != appliedControls)
+    // Unchanged controls would set the same targets again. NaN never equals
+    // itself, so a snapshot holding one always applies.
+    int changed = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        changed |= static_cast<int> (! std::equal_to<float>() (values[i], appliedControls[i]));
+    if (changed != 0)
     {
         applyControls (values);
         appliedControls = values;
