@@ -5,9 +5,11 @@
 // busy settings of talvorine-bench: resonance 1, a 24 dB/oct low-pass, the
 // pattern moving the cutoff. With --instances N it measures memory instead:
 // how much the resident set grows per instance while N more instances are
-// created and prepared, after a first one has loaded the libraries.
+// created and prepared, after a first one has loaded the libraries. With
+// --silence it times an instance at the default settings on silence against
+// one at the busy settings on the noise, the same way, in stereo.
 //
-//   talvorine-host-bench [--seconds S] [--lv2] [--instances N]
+//   talvorine-host-bench [--seconds S] [--lv2] [--instances N | --silence]
 
 #include "bench/Clocks.h"
 #include "bench/ReferenceChain.h"
@@ -44,10 +46,17 @@ template <typename Call> void timed (Totals& totals, Call call)
     totals.wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
 }
 
-// An instance with the busy settings and the channel count, or none where
-// the format's ports are fixed to another (an LV2's are stereo).
-std::unique_ptr<juce::AudioPluginInstance> loadBusy (juce::AudioPluginFormat& format,
-                                                     const juce::PluginDescription& description, int channels)
+enum class Settings
+{
+    standard,
+    busy
+};
+
+// An instance with the settings and the channel count, or none where the
+// format's ports are fixed to another (an LV2's are stereo).
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format,
+                                                 const juce::PluginDescription& description, int channels,
+                                                 Settings settings = Settings::busy)
 {
     juce::String error;
     auto instance = format.createInstanceFromDescription (description, kRate, kBlockSize, error);
@@ -61,10 +70,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadBusy (juce::AudioPluginFormat& fo
         return nullptr;
     // Normalised values: the largest resonance, the 24 dB/oct slope, the
     // low-pass colour, the whole pattern on the cutoff.
-    for (const auto& [name, value] : { std::pair{ "MAIN Resonance", 1.0f }, std::pair{ "TONE Slope", 1.0f },
-                                       std::pair{ "TONE Color", 0.0f }, std::pair{ "MOD Pattern", 1.0f } })
-        if (auto* parameter = findParameter (*instance, name))
-            parameter->setValueNotifyingHost (value);
+    if (settings == Settings::busy)
+        for (const auto& [name, value] : { std::pair{ "MAIN Resonance", 1.0f }, std::pair{ "TONE Slope", 1.0f },
+                                           std::pair{ "TONE Color", 0.0f }, std::pair{ "MOD Pattern", 1.0f } })
+            if (auto* parameter = findParameter (*instance, name))
+                parameter->setValueNotifyingHost (value);
     instance->prepareToPlay (kRate, kBlockSize);
     return instance;
 }
@@ -82,13 +92,67 @@ long residentKilobytes()
 int measureInstances (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool lv2, int count)
 {
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    instances.push_back (loadBusy (format, description, 2));
+    instances.push_back (load (format, description, 2));
     const long before = residentKilobytes();
     for (int i = 0; i < count; ++i)
-        instances.push_back (loadBusy (format, description, 2));
+        instances.push_back (load (format, description, 2));
     const long after = residentKilobytes();
     std::printf ("%s through JUCE's host: %d instances created and prepared, %.0f kB of resident memory each\n",
                  lv2 ? "LV2" : "VST3", count, static_cast<double> (after - before) / count);
+    return 0;
+}
+// Block by block in turn, each starting every other block, after settling:
+// the seconds per second of audio and the cycles of first and second.
+template <typename First, typename Second>
+std::pair<Totals, Totals> takeTurns (double seconds, First first, Second second)
+{
+    const auto frames = static_cast<int> ((seconds + kWarmUpSeconds) * kRate);
+    const auto warmUpFrames = static_cast<int> (kWarmUpSeconds * kRate);
+    Totals a, b;
+    for (int start = 0, block = 0; start < frames; start += kBlockSize, ++block)
+    {
+        const int length = std::min (kBlockSize, frames - start);
+        Totals discard;
+        auto& aTotals = start >= warmUpFrames ? a : discard;
+        auto& bTotals = start >= warmUpFrames ? b : discard;
+        if (block % 2 == 0)
+        {
+            timed (aTotals, [&] { first (start, length); });
+            timed (bTotals, [&] { second (start, length); });
+        }
+        else
+        {
+            timed (bTotals, [&] { second (start, length); });
+            timed (aTotals, [&] { first (start, length); });
+        }
+    }
+    return { a, b };
+}
+
+int measureSilence (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool lv2,
+                    double seconds)
+{
+    auto silent = load (format, description, 2, Settings::standard);
+    auto busy = load (format, description, 2, Settings::busy);
+    const auto frames = static_cast<int> ((seconds + kWarmUpSeconds) * kRate);
+    juce::AudioBuffer<float> silence (2, frames);
+    silence.clear();
+    auto noise = benchmarkNoise (2, frames);
+    juce::MidiBuffer midi;
+    const auto play = [&midi] (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& audio)
+    {
+        return [&instance, &audio, &midi] (int start, int length)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
+            instance.processBlock (block, midi);
+        };
+    };
+    const auto [quiet, loud] = takeTurns (seconds, play (*silent, silence), play (*busy, noise));
+    std::printf ("%s through JUCE's host, %.0f s at %.0f Hz in %d-sample blocks after %.0f s of settling, in turn: "
+                 "the default settings on silence %.5f s, the busy settings on noise %.5f s per audio s; wall %.3f, "
+                 "cycles %.3f\n",
+                 lv2 ? "LV2" : "VST3", seconds, kRate, kBlockSize, kWarmUpSeconds, quiet.wallSeconds / seconds,
+                 loud.wallSeconds / seconds, quiet.wallSeconds / loud.wallSeconds, quiet.cycles / loud.cycles);
     return 0;
 }
 } // namespace
@@ -98,6 +162,7 @@ int main (int argc, char** argv)
     double seconds = 20.0;
     bool lv2 = false;
     int instanceCount = 0;
+    bool silence = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
@@ -107,9 +172,11 @@ int main (int argc, char** argv)
             lv2 = true;
         else if (argument == "--instances" && i + 1 < argc)
             instanceCount = std::max (1, std::atoi (argv[++i]));
+        else if (argument == "--silence")
+            silence = true;
         else
         {
-            std::fprintf (stderr, "usage: talvorine-host-bench [--seconds S] [--lv2] [--instances N]\n");
+            std::fprintf (stderr, "usage: talvorine-host-bench [--seconds S] [--lv2] [--instances N | --silence]\n");
             return 2;
         }
     }
@@ -132,6 +199,8 @@ int main (int argc, char** argv)
     }
     if (instanceCount > 0)
         return measureInstances (*format, *descriptions[0], lv2, instanceCount);
+    if (silence)
+        return measureSilence (*format, *descriptions[0], lv2, seconds);
 
     std::printf ("%s through JUCE's host, %.0f s of noise at %.0f Hz in %d-sample blocks after %.0f s of settling, "
                  "block by block in turn with JUCE's chain\n",
@@ -140,41 +209,29 @@ int main (int argc, char** argv)
                  "cycles");
     for (const int channels : { 2, 1 })
     {
-        auto instance = loadBusy (*format, *descriptions[0], channels);
+        auto instance = load (*format, *descriptions[0], channels);
         if (instance == nullptr)
         {
             std::printf ("%-8d %s\n", channels, "not offered by this format");
             continue;
         }
         ReferenceChain chain (kRate, channels, kBlockSize);
-
-        const auto frames = static_cast<int> (seconds * kRate);
-        const auto warmUpFrames = static_cast<int> (kWarmUpSeconds * kRate);
-        auto pluginAudio = benchmarkNoise (channels, frames + warmUpFrames);
+        const auto frames = static_cast<int> ((seconds + kWarmUpSeconds) * kRate);
+        auto pluginAudio = benchmarkNoise (channels, frames);
         auto chainAudio = pluginAudio;
         juce::MidiBuffer midi;
-        Totals plugin, juceChain;
-        for (int start = 0, block = 0; start < frames + warmUpFrames; start += kBlockSize, ++block)
-        {
-            const int length = std::min (kBlockSize, frames + warmUpFrames - start);
-            juce::AudioBuffer<float> pluginBlock (pluginAudio.getArrayOfWritePointers(), channels, start, length);
-            juce::AudioBuffer<float> chainBlock (chainAudio.getArrayOfWritePointers(), channels, start, length);
-            const bool measured = start >= warmUpFrames;
-            Totals discard;
-            auto& pluginTotals = measured ? plugin : discard;
-            auto& chainTotals = measured ? juceChain : discard;
-            // Each block starts with the other one.
-            if (block % 2 == 0)
+        const auto [plugin, juceChain] = takeTurns (
+            seconds,
+            [&] (int start, int length)
             {
-                timed (pluginTotals, [&] { instance->processBlock (pluginBlock, midi); });
-                timed (chainTotals, [&] { chain.process (chainBlock); });
-            }
-            else
+                juce::AudioBuffer<float> block (pluginAudio.getArrayOfWritePointers(), channels, start, length);
+                instance->processBlock (block, midi);
+            },
+            [&] (int start, int length)
             {
-                timed (chainTotals, [&] { chain.process (chainBlock); });
-                timed (pluginTotals, [&] { instance->processBlock (pluginBlock, midi); });
-            }
-        }
+                juce::AudioBuffer<float> block (chainAudio.getArrayOfWritePointers(), channels, start, length);
+                chain.process (block);
+            });
         instance->releaseResources();
         std::printf ("%-8d %22.5f %22.5f %10.2f %10.2f\n", channels, plugin.wallSeconds / seconds,
                      juceChain.wallSeconds / seconds, plugin.wallSeconds / juceChain.wallSeconds,
