@@ -530,15 +530,14 @@ int main (int argc, char** argv)
 
     const auto* busy = find (results, "busy-44100-stereo-512");
     const auto* reference = find (results, "reference-44100-stereo-512");
-    const auto* silent = find (results, "silent-busy-44100-stereo-512");
-    if (busy != nullptr && reference != nullptr && silent != nullptr)
+    if (busy != nullptr && reference != nullptr)
     {
         const bool counted = busy->instructionsPerFrame >= 0.0;
         const auto cost = [&] (const Figures& f) { return counted ? f.instructionsPerFrame : f.cyclesPerFrame; };
         std::printf ("summary (44100 Hz stereo, 512-sample blocks, %s per stereo sample): busy %.0f, JUCE reference "
-                     "%.0f, ratio %.2f; silent/loud %.2f\n",
+                     "%.0f, ratio %.2f\n",
                      counted ? "instructions" : "cycles", cost (*busy), cost (*reference),
-                     cost (*busy) / cost (*reference), cost (*silent) / cost (*busy));
+                     cost (*busy) / cost (*reference));
     }
     for (const char* block : { "512", "64" })
     {

@@ -461,7 +461,7 @@ bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples
     const float resting = EnvelopeFollower::restingOutput (envelopeFlip);
     if (! patternModulator.isSkipping() || envelopeFlip != restingFlip)
     {
-        if (! comesToRest (resting))
+        if (! comesToRest (envelopeFlip))
             return false;
         restingFlip = envelopeFlip;
     }
@@ -498,7 +498,7 @@ bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples
     return true;
 }
 
-bool BlockDriver::comesToRest (float restingEnvelope) noexcept
+bool BlockDriver::comesToRest (bool envelopeFlip) noexcept
 {
     // The routing from one sample, at the envelope where it stands and where
     // silence takes it: what it reads holds still. The other controls' glides
@@ -514,11 +514,12 @@ bool BlockDriver::comesToRest (float restingEnvelope) noexcept
         computeModulationControls (&envelope, ramps, &controls[0], &controls[1], &controls[2], 1);
         return controls;
     };
+    const float restingEnvelope = EnvelopeFollower::restingOutput (envelopeFlip);
     const auto controls = route (restingEnvelope);
     // An envelope whose last trace vanishes in the routing's rounding moves
     // nothing any more, so it may rest at zero.
-    const bool flip = ! std::equal_to<float>() (restingEnvelope, 0.0f);
-    if (! std::equal_to<float>() (envelopeFollower.state(), 0.0f) && route (envelopeFollower.output (flip)) != controls)
+    if (! std::equal_to<float>() (envelopeFollower.state(), 0.0f) &&
+        route (envelopeFollower.output (envelopeFlip)) != controls)
         return false;
     if (! outputDcBlocker.settleWithin (StereoFilter::kRungOutLevel) || ! settleMeter (2, restingEnvelope) ||
         ! settleMeter (3, 0.0f))

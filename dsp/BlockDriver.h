@@ -160,7 +160,7 @@ private:
     // Whether the envelope, the DC blocker and the level meters have come to
     // rest on silence, putting them there where what is left of them changes
     // nothing; finds the step rate they leave.
-    bool comesToRest (float restingEnvelope) noexcept;
+    bool comesToRest (bool envelopeFlip) noexcept;
     // One step of the pattern meters' followers over numSamples at once.
     float meterChunkStep (int numSamples) noexcept;
     // Puts meter m at x where it is within kRungOutLevel of it, which its
