@@ -263,22 +263,34 @@ std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>
             processBlocks (warmUp, 0, warmUp.getNumSamples(), setup.blockSize, *contenders.back());
         }
 
+        // The thread's CPU time is a system call, which leaves the caches and
+        // predictors colder for the call after it: it is read once a round,
+        // and each contender is given its cycles' share of the round.
+        std::vector<double> roundCycles (contenders.size());
         for (int start = 0, block = 0; start < frames; start += setup.blockSize, ++block)
         {
             const int length = std::min (setup.blockSize, frames - start);
+            const double roundStart = threadSeconds();
             for (size_t turn = 0; turn < contenders.size(); ++turn)
             {
                 // Each block starts with another contender.
                 const size_t c = (turn + static_cast<size_t> (block)) % contenders.size();
                 if (counter.available())
                     counter.start();
-                const double startSeconds = threadSeconds();
                 const auto startCycles = timeStampCounter();
                 processMeasured (audio[c], start, length, setup.blockSize, *contenders[c]);
-                totals[c].cycles += static_cast<double> (timeStampCounter() - startCycles);
-                totals[c].seconds += threadSeconds() - startSeconds;
+                roundCycles[c] = static_cast<double> (timeStampCounter() - startCycles);
                 if (counter.available())
                     totals[c].instructions += static_cast<double> (counter.stop());
+            }
+            const double roundSeconds = threadSeconds() - roundStart;
+            double allCycles = 0.0;
+            for (const double cycles : roundCycles)
+                allCycles += cycles;
+            for (size_t c = 0; c < contenders.size(); ++c)
+            {
+                totals[c].cycles += roundCycles[c];
+                totals[c].seconds += allCycles > 0.0 ? roundSeconds * roundCycles[c] / allCycles : 0.0;
             }
         }
     }

@@ -53,23 +53,38 @@ float playableOrZero (float sample) noexcept
 // floor: the filter may sleep through it.
 constexpr float kSilentLevel = 1.0e-8f;
 
-bool isExactSilence (const float* const* channels, int start, int numSamples, int numChannels) noexcept
+// Every bit of every sample ORed together: zero for positive zeros alone,
+// the sign bit alone for zeros of either sign. Sixteen lanes keep four
+// registers apart, so that no OR waits for the one before.
+std::uint32_t bitsOfAll (const float* const* channels, int start, int numSamples, int numChannels) noexcept
 {
-    // Every bit but the signs together: zero for zeros of either sign alone.
+    constexpr int kLanes = 16;
+    std::array<std::uint32_t, kLanes> lanes{};
     std::uint32_t bits = 0;
     for (int c = 0; c < numChannels; ++c)
     {
         const float* samples = channels[c] + start;
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+        for (; i + kLanes <= numSamples; i += kLanes)
+            for (int k = 0; k < kLanes; ++k)
+            {
+                std::uint32_t sample;
+                std::memcpy (&sample, samples + i + k, sizeof (sample));
+                lanes[static_cast<size_t> (k)] |= sample;
+            }
+        for (; i < numSamples; ++i)
         {
             std::uint32_t sample;
             std::memcpy (&sample, samples + i, sizeof (sample));
             bits |= sample;
         }
     }
-    constexpr std::uint32_t kSignBit = 0x80000000u;
-    return (bits & ~kSignBit) == 0;
+    for (const auto lane : lanes)
+        bits |= lane;
+    return bits;
 }
+
+constexpr std::uint32_t kSignBit = 0x80000000u;
 
 bool isSilent (const float* lane, int numSamples) noexcept
 {
@@ -449,7 +464,10 @@ void BlockDriver::processChunk (float* const* channels, int start, int hostSampl
 
 bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples, int numChannels, bool envelopeFlip)
 {
-    if (stereoFilter.maySingAlone() || ! isExactSilence (channels, start, hostSamples, numChannels))
+    if (stereoFilter.maySingAlone())
+        return false;
+    const std::uint32_t inputBits = bitsOfAll (channels, start, hostSamples, numChannels);
+    if ((inputBits & ~kSignBit) != 0)
         return false;
     // The step rate must hold still for the whole chunk, from its start.
     if (! smoother (Smoothed::ptnSpeed).isSteady() || ! smoother (Smoothed::ptnEnvTo).isSteady() ||
@@ -475,8 +493,10 @@ bool BlockDriver::restDeeply (float* const* channels, int start, int hostSamples
     envelopeFollower.reset();
     envelopeFollower.skipSilence (n);
     stereoFilter.passSilence (n);
-    for (int c = 0; c < numChannels; ++c)
-        std::fill_n (channels[c] + start, hostSamples, 0.0f);
+    // Positive zeros in, positive zeros out: the block is already written.
+    if (inputBits != 0)
+        for (int c = 0; c < numChannels; ++c)
+            std::fill_n (channels[c] + start, hostSamples, 0.0f);
 
     // The pattern meters follow the pattern in steps of a few milliseconds,
     // more often than the editor looks, with the decay their followers would

@@ -40,6 +40,13 @@ public:
     // `delay` of a block can ever be heard.
     void push (const float* samples, int numSamples) noexcept
     {
+        if (numSamples >= delay)
+        {
+            // The line becomes the block's last `delay` samples, oldest first.
+            std::copy_n (samples + numSamples - delay, delay, line.begin());
+            position = 0;
+            return;
+        }
         const int first = std::max (0, numSamples - delay);
         for (int i = first; i < numSamples; ++i)
         {

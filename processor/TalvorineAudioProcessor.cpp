@@ -8,6 +8,7 @@
 #include "processor/Utf8Check.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -21,6 +22,15 @@ bool isUsableHostRate (double rate)
 {
     const auto rate32 = static_cast<float> (rate);
     return std::isfinite (rate32) && rate32 * static_cast<float> (kChunkCapacity) >= BlockDriver::kMinimumInternalRate;
+}
+
+// Every control's value as the audio thread reads it, written out in full so
+// that the loads are not a loop.
+template <size_t... index>
+BlockDriver::Snapshot loadSnapshot (const std::array<std::atomic<float>*, sizeof...(index)>& values,
+                                    std::index_sequence<index...>) noexcept
+{
+    return { values[index]->load (std::memory_order_relaxed)... };
 }
 
 // Mixes `from` into the first numSamples of `to` along a straight line, the
@@ -245,9 +255,7 @@ void TalvorineAudioProcessor::runSignalPath (juce::AudioBuffer<float>& buffer)
          ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    BlockDriver::Snapshot values;
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = parameterValues[i]->load (std::memory_order_relaxed);
+    const auto values = loadSnapshot (parameterValues, std::make_index_sequence<ParameterIds::count>());
 
     const int channels = std::min ({ getTotalNumInputChannels(), bufferChannels, 2 });
     driver.process (buffer.getArrayOfWritePointers(), channels, numSamples, values, readPlayHead());

@@ -1039,6 +1039,49 @@ TEST (BlockDriverTest, BypassDelaysTheInputByTheReportedLatency)
         }
 }
 
+TEST (BlockDriverTest, BypassAfterPlayingDelaysTheInputItHeard)
+{
+    // Playing keeps the bypass line filled, for blocks shorter and longer
+    // than the latency: once the fade is over, the bypass plays exactly the
+    // input of the latency before, the last playing block's included.
+    constexpr int kPlayed = 3001;
+    constexpr int kTotal = 5000;
+    for (const int blockSize : { 1, 3, 4, 5, 64, 512 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        TalvorineAudioProcessor processor;
+        processor.prepareToPlay (44100.0, blockSize);
+        const int latency = processor.getLatencySamples();
+        ASSERT_GT (latency, 0);
+
+        juce::AudioBuffer<float> input (2, kTotal);
+        juce::Random random (5);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kTotal; ++i)
+                input.setSample (c, i, random.nextFloat() - 0.5f);
+
+        auto output = input;
+        juce::MidiBuffer midi;
+        int bypassStart = -1;
+        for (int start = 0; start < kTotal; start += blockSize)
+        {
+            const int n = std::min (blockSize, kTotal - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+            if (start < kPlayed)
+                processor.processBlock (block, midi);
+            else
+            {
+                bypassStart = bypassStart < 0 ? start : bypassStart;
+                processor.processBlockBypassed (block, midi);
+            }
+        }
+        const int faded = bypassStart + std::min (blockSize, TalvorineAudioProcessor::kBypassFadeSamples);
+        for (int c = 0; c < 2; ++c)
+            for (int i = faded; i < kTotal; ++i)
+                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << i;
+    }
+}
+
 TEST (BlockDriverTest, SwitchingBypassCrossfadesWithoutAClick)
 {
     // A steady sine through a filter left open: away from the switches the
