@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST (ConcurrencyTest, AudioAutomationAndEditorsTogether)
@@ -42,13 +43,20 @@ TEST (ConcurrencyTest, AudioAutomationAndEditorsTogether)
             }
         });
 
+    // A sweep of every control each millisecond: denser than any host's
+    // automation. Without a pause the editors' updates never let JUCE's
+    // message queue run dry, and the loop that drains it, slower under a
+    // sanitizer, would not return to the test for minutes.
     std::thread automation (
         [&]
         {
             juce::Random random (2);
             while (running.load())
+            {
                 for (auto* parameter : processor.getParameters())
                     parameter->setValueNotifyingHost (random.nextFloat());
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
         });
 
     for (int i = 0; i < 10; ++i)
