@@ -271,6 +271,7 @@ std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>
         {
             const int length = std::min (setup.blockSize, frames - start);
             const double roundStart = threadSeconds();
+            double allCycles = 0.0;
             for (size_t turn = 0; turn < contenders.size(); ++turn)
             {
                 // Each block starts with another contender.
@@ -280,13 +281,11 @@ std::vector<Figures> measure (const Group& group, const juce::AudioBuffer<float>
                 const auto startCycles = timeStampCounter();
                 processMeasured (audio[c], start, length, setup.blockSize, *contenders[c]);
                 roundCycles[c] = static_cast<double> (timeStampCounter() - startCycles);
+                allCycles += roundCycles[c];
                 if (counter.available())
                     totals[c].instructions += static_cast<double> (counter.stop());
             }
             const double roundSeconds = threadSeconds() - roundStart;
-            double allCycles = 0.0;
-            for (const double cycles : roundCycles)
-                allCycles += cycles;
             for (size_t c = 0; c < contenders.size(); ++c)
             {
                 totals[c].cycles += roundCycles[c];

@@ -60,6 +60,17 @@ inline juce::AudioBuffer<float> sineBuffer (int channels, int numSamples, double
     return buffer;
 }
 
+// Uniform noise in -0.5 .. 0.5 on every channel, the same for the same seed.
+inline juce::AudioBuffer<float> noiseBuffer (int channels, int numSamples, juce::int64 seed)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    juce::Random random (seed);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+
 // Runs a whole signal through the processor in blocks of the given size,
 // moving the play head, where there is one, on by every block.
 inline juce::AudioBuffer<float> renderInBlocks (TalvorineAudioProcessor& processor,

@@ -359,15 +359,7 @@ protected:
 
     static const juce::AudioBuffer<float>& noise()
     {
-        static const auto signal = []
-        {
-            juce::AudioBuffer<float> buffer (2, static_cast<int> (kSeconds * kRate));
-            juce::Random random (7);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            return buffer;
-        }();
+        static const auto signal = noiseBuffer (2, static_cast<int> (kSeconds * kRate), 7);
         return signal;
     }
 
@@ -1019,11 +1011,7 @@ TEST (BlockDriverTest, BypassDelaysTheInputByTheReportedLatency)
             const int latency = processor.getLatencySamples();
             EXPECT_EQ (latency, rate < 88200.0 ? 4 : 0);
 
-            juce::AudioBuffer<float> input (2, 2000);
-            juce::Random random (3);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < input.getNumSamples(); ++i)
-                    input.setSample (c, i, random.nextFloat() - 0.5f);
+            const auto input = noiseBuffer (2, 2000, 3);
 
             auto output = input;
             juce::MidiBuffer midi;
@@ -1054,11 +1042,7 @@ TEST (BlockDriverTest, BypassAfterPlayingDelaysTheInputItHeard)
         const int latency = processor.getLatencySamples();
         ASSERT_GT (latency, 0);
 
-        juce::AudioBuffer<float> input (2, kTotal);
-        juce::Random random (5);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < kTotal; ++i)
-                input.setSample (c, i, random.nextFloat() - 0.5f);
+        const auto input = noiseBuffer (2, kTotal, 5);
 
         auto output = input;
         juce::MidiBuffer midi;
